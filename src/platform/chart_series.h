@@ -1,0 +1,98 @@
+// Chart data as plain values: what the analysis code draws, without any
+// widget. The windows render these later through a thin adapter that
+// decimates; every change bumps `version` so the adapter can tell what to
+// push again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The toolkit's "default colour": the series colour is used.
+inline constexpr Rgb kSeriesColour{1, 2, 3};
+
+enum class SeriesKind { Line, Point, HorizBar };
+
+struct ChartPoint {
+  double x = 0, y = 0;
+};
+
+struct ChartBar {
+  double start = 0, end = 0, height = 0;
+};
+
+class ChartSeries {
+ public:
+  explicit ChartSeries(SeriesKind kind = SeriesKind::Line) : kind_(kind) {}
+
+  // Adds y at x = number of points so far.
+  void AddY(double y, const std::string& label = "", Rgb colour = kSeriesColour);
+  void AddXY(double x, double y, const std::string& label = "", Rgb colour = kSeriesColour);
+  void AddBar(double start, double end, double height, const std::string& label = "",
+              Rgb colour = kSeriesColour);
+  void Clear();
+  // Reserves room for n more points.
+  void Reserve(size_t n) { points_.reserve(points_.size() + n); }
+
+  void SetActive(bool on);
+  void SetColour(Rgb c);
+  void SetTitle(const std::string& t);
+  void SetShowMarks(bool on);
+
+  SeriesKind kind() const { return kind_; }
+  bool active() const { return active_; }
+  Rgb colour() const { return colour_; }
+  const std::string& title() const { return title_; }
+  bool showMarks() const { return marks_; }
+  const std::vector<ChartPoint>& points() const { return points_; }
+  const std::vector<ChartBar>& bars() const { return bars_; }
+  size_t count() const { return kind_ == SeriesKind::HorizBar ? bars_.size() : points_.size(); }
+  // Label and colour of point i ("" and kSeriesColour when none was given).
+  std::string label(size_t i) const;
+  Rgb pointColour(size_t i) const;
+  uint64_t version() const { return version_; }
+
+ private:
+  struct Extra {
+    size_t index;
+    std::string label;
+    Rgb colour;
+  };
+  void noteExtra(size_t index, const std::string& label, Rgb colour);
+
+  SeriesKind kind_;
+  std::vector<ChartPoint> points_;
+  std::vector<ChartBar> bars_;
+  std::vector<Extra> extras_;  // sparse: only points with a label or own colour
+  bool active_ = true;
+  Rgb colour_{255, 0, 0};
+  std::string title_;
+  bool marks_ = false;
+  uint64_t version_ = 0;
+};
+
+struct ChartAxis {
+  double min = 0, max = 100;
+  bool automatic = true;
+  std::string title;
+};
+
+// A chart panel's own settings: title lines, axes and legend.
+struct ChartModel {
+  std::vector<std::string> titleLines;
+  ChartAxis left, bottom;
+  bool legend = true;
+  uint64_t version = 0;
+  void SetTitle(const std::vector<std::string>& lines) { titleLines = lines; ++version; }
+  void SetLeftAxis(double mn, double mx) { left.min = mn; left.max = mx; left.automatic = false; ++version; }
+  void SetBottomAxis(double mn, double mx) { bottom.min = mn; bottom.max = mx; bottom.automatic = false; ++version; }
+};
+
+}  // namespace platform

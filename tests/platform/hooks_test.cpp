@@ -1,0 +1,45 @@
+#include "platform/hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_clock.h"
+#include "platform/message_recorder.h"
+
+using namespace platform;
+
+TEST(Hooks, QueuedMessagesWaitForTheFlush) {
+  MessageRecorder rec;
+  QueueMessage("New ID succeed!");
+  QueueMessage("second", "t", MsgKind::Warning);
+  EXPECT_TRUE(rec.entries().empty());
+  EXPECT_EQ(PendingMessages(), 2);
+  EXPECT_EQ(FlushMessages(), 2);
+  EXPECT_EQ(rec.texts(), (std::vector<std::string>{"New ID succeed!", "second"}));
+  EXPECT_EQ(PendingMessages(), 0);
+}
+
+TEST(Hooks, RecorderAnswersFromItsScript) {
+  MessageRecorder rec;
+  rec.answer(false);
+  rec.answer(true);
+  rec.defaultAnswer = false;
+  EXPECT_FALSE(AskYesNo("a?"));
+  EXPECT_TRUE(AskYesNo("b?"));
+  EXPECT_FALSE(AskYesNo("c?"));
+  EXPECT_EQ(rec.entries().size(), 3u);
+  EXPECT_TRUE(rec.entries()[0].question);
+}
+
+TEST(Hooks, FakeClockAdvancesOnSleep) {
+  double before;
+  {
+    FakeClock clock(1000.0);
+    before = Now();
+    SleepMs(500);
+    SleepMs(500);
+    EXPECT_EQ(clock.sleptMs(), 1000u);
+    EXPECT_EQ(clock.sleepCalls(), 2);
+    EXPECT_NEAR((Now() - before) * 86400.0, 1.0, 1e-6);
+  }
+  EXPECT_GT(Now(), 40000.0);  // real clock again
+}
