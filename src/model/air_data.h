@@ -9,7 +9,9 @@
 #include <cstring>
 #include <type_traits>
 
-#pragma pack(push, 1)
+// Every 16-bit field sits at an even offset, so the natural layout has no
+// padding; keeping it unpacked keeps the fields aligned, so references to
+// them (std::min, test macros) are safe wherever the record is embedded.
 struct SAirData {
   uint16_t m_Count1um;    // particle count, 1 um channel
   uint16_t m_Count25um;   // particle count, 2.5 um channel
@@ -31,10 +33,12 @@ struct SAirData {
   uint16_t m_Param[13];   // parameter words 0..12
   uint16_t m_Reserved54[2];
 };
-#pragma pack(pop)
 
 static_assert(sizeof(SAirData) == 58, "SAirData is a 58-byte wire and file record");
 static_assert(std::is_trivially_copyable_v<SAirData>);
+static_assert(offsetof(SAirData, m_TempInt) == 12 && offsetof(SAirData, m_TvocAD) == 16 &&
+              offsetof(SAirData, m_TempFrac) == 24 && offsetof(SAirData, m_CO2) == 26 &&
+              offsetof(SAirData, m_Param) == 28 && offsetof(SAirData, m_Reserved54) == 54);
 
 // File and wire bytes of records (little-endian whatever the host). On a
 // little-endian host these are plain copies; on a big-endian one the 16-bit

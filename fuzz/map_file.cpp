@@ -1,0 +1,51 @@
+// Map-file loader over arbitrary file contents: a refused file must leave
+// the map untouched, an accepted one must be a 22-byte map with count 5
+// that saves back to the same bytes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "model/cal_map.h"
+#include "model/map_file.h"
+
+namespace {
+
+const std::string& Scratch() {
+  static const std::string dir = [] {
+    char name[] = "/tmp/wbfuzz-map-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    return std::string(name);
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = Scratch() + "/in.PM25Map";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  CalMap map{};
+  CalMap_Init(&map);
+  const CalMap before = map;
+  bool ok = LoadMapFile(path, &map);
+  if (!ok) {
+    if (std::memcmp(&map, &before, sizeof map) != 0) std::abort();
+    return 0;
+  }
+  if (size != kCalMapBytes || map.count != 5) std::abort();
+  uint8_t back[kCalMapBytes];
+  CalMap_ToBytes(map, back);
+  if (std::memcmp(back, data, kCalMapBytes) != 0) std::abort();
+  for (uint16_t x : {0, 1, 100, 3380, 65535}) (void)CalMap_Interpolate(&map, x);
+  CalMap scaled = map;
+  if (!CalMap_ScaleY(&scaled, 1.1f) && std::memcmp(&scaled, &map, sizeof map) != 0) std::abort();
+  return 0;
+}

@@ -1,0 +1,101 @@
+// The cloud transport: devices of a cloud data service. It logs in, lists a
+// device group (one device per listed name), downloads a device's history
+// of two PM2.5 series into a record store, starts and stops the service's
+// real-time transfer, queues the real-time packets it fetches and hands
+// them on, one per poll, to their devices as 19-byte frames, and sends
+// frames to a device by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/ethernet_rx_buffer.h"
+#include "model/device_info.h"
+#include "model/record_data.h"
+#include "platform/cloud_lib.h"
+
+struct SCloudDataDevice {
+  // As SEthernetDevice: bytes counted in m_RxBytes, frames in m_RxFrames.
+  int AppendRx(const uint8_t* bytes, int length);
+  int GetFrame(uint8_t* frame);
+
+  KVTDeviceInfo m_Info;
+  SNetRxBuffer m_Rx;
+};
+
+class SCloudData {
+ public:
+  static constexpr int kQueueSize = platform::kCloudMaxPackets;
+  static constexpr int kIdBytes = platform::kCloudIdBytes;
+  static constexpr int kFrameLen = platform::kCloudFrameBytes;
+  static constexpr int kShownKind = 2;   // PM2.5 as shown
+  static constexpr int kSourceKind = 3;  // PM2.5 as measured
+
+  explicit SCloudData(platform::CloudLib lib = platform::NoCloudService());
+  SCloudData(const SCloudData&) = delete;
+  SCloudData& operator=(const SCloudData&) = delete;
+
+  // Chooses the service (NoCloudService() or a simulated one).
+  void SetLibrary(platform::CloudLib lib) { m_Lib = std::move(lib); }
+  // Points the part at the device-number counter shared by all transports.
+  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+
+  // True when the service accepted the login; the user name is kept anyway.
+  bool Login(const std::string& user, const std::string& password);
+  // Lists a group and adds a device per listed name; the number of names.
+  // A group equal to m_LastGroup (empty, so the empty group) is answered
+  // from the names held without asking the service; any other group is
+  // listed anew, so listing it twice adds its devices twice.
+  int GetDeviceList(const std::string& group);
+  int AddDevice(const std::string& name);
+  // Fills `store` with one record per 300-second slot of [start, end] from
+  // the device's two series (zero where a series has no sample). False for
+  // a bad slot, a missing store or an empty shown series.
+  bool DownloadHistory(int slot, double start, double end, SRecordData* store);
+  // Slot index of each time, counted from the history origin. Times that
+  // are not numbers get -1.
+  bool TimesToIndexes(const double* times, int* indexes, int count) const;
+  // Tell the service to start / stop its real-time transfer; true when it
+  // accepted. Stopping ends the polling in any case.
+  bool StartTransfer();
+  bool StopTransfer();
+  // Fetches pending packets into the free part of the queue; false when
+  // none came (or the queue is full: the rest stay with the service).
+  bool FetchPackets();
+  // The oldest queued packet: 19, or 0 when the queue is empty.
+  int PopPacket(uint8_t* id, uint8_t* frame);
+  // One poll: fetch, take one packet, hand it to its device and cut one
+  // frame into `frame`; the frame cutter's result (19, 0 or -1), 0 when no
+  // packet or no such device. devNo := the device's number when it had one.
+  int ReadData(int& devNo, uint8_t* frame);
+  int FindDeviceIndexById(const std::string& id) const;
+  KVTDeviceInfo* FindDeviceById(int devNo);
+  // Bytes to the device in `slot`: the bytes sent (> 0), 0 when the service
+  // refused, -1 for a bad slot.
+  int WriteData(int slot, const uint8_t* bytes, int length);
+
+  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
+  SCloudDataDevice* GetDevice(int slot);
+  bool IsActive() const { return m_Active != 0; }
+  int QueueCount() const { return m_QueueCount; }
+  const std::vector<std::string>& DeviceNames() const { return m_DeviceNames; }
+
+  std::string m_UserName;
+  std::string m_LastGroup;
+  double m_HistoryOrigin = 0;
+  int32_t m_HistoryInterval = 300;
+
+ private:
+  std::vector<SCloudDataDevice> m_Devices;
+  uint8_t m_Active = 0;
+  int m_OwnCounter = 0;
+  int* m_pDevCounter = &m_OwnCounter;
+  std::vector<std::string> m_DeviceNames;
+  // Packet queue: a ring of kQueueSize entries, m_QueueHead the oldest.
+  std::vector<uint8_t> m_Frames = std::vector<uint8_t>(size_t{kQueueSize} * kFrameLen);
+  std::vector<uint8_t> m_Ids = std::vector<uint8_t>(size_t{kQueueSize} * kIdBytes);
+  int32_t m_QueueHead = 0;
+  int32_t m_QueueCount = 0;
+  platform::CloudLib m_Lib;
+};

@@ -1,0 +1,132 @@
+#include "devices/ethernet_com.h"
+
+#include <cstring>
+
+#include "platform/hooks.h"
+
+SEthernet::SEthernet(uint16_t port, uint16_t devicePort) : m_Lib(port, devicePort) {}
+
+uint32_t SEthernet::KeyFromAddress(uint32_t address) {
+  uint8_t b[4];
+  std::memcpy(b, &address, 4);
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+
+uint32_t SEthernet::AddressFromKey(uint32_t key) {
+  const uint8_t b[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
+                        static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 24)};
+  uint32_t address;
+  std::memcpy(&address, b, 4);
+  return address;
+}
+
+bool SEthernet::Open() {
+  InitSocket();
+  return true;
+}
+
+bool SEthernet::InitSocket() {
+  if (m_Lib.Init()) {
+    m_SocketReady = 1;
+    return true;
+  }
+  platform::ShowMessage("", "socket初始化失败，请确认端口6000未被其他程序占用", platform::MsgKind::Info);
+  return false;
+}
+
+void SEthernet::Close() {
+  m_Lib.Close();
+  m_SocketReady = 0;
+}
+
+int SEthernet::ReadData(int& devNo) {
+  uint8_t msg[kMsgCapacity] = {};
+  uint32_t sender = 0;
+  uint32_t extra = 0;
+  const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra);
+  if (n <= 0) return 0;
+  const uint32_t key = KeyFromAddress(sender);
+  int slot = FindDeviceByIP(key);
+  if (slot < 0) {
+    if (!m_AutoAdd || (n != 19 && n != 10 && n != 38)) return 0;
+    slot = AddDevice(key);
+    if (slot < 0) return 0;
+    if (n == 10) m_Devices[static_cast<size_t>(slot)].m_Info.m_ReportState = 2;
+  }
+  SEthernetDevice& d = m_Devices[static_cast<size_t>(slot)];
+  devNo = d.m_Info.m_DevNo;
+  return d.AppendRx(msg, n);
+}
+
+int SEthernet::ReadDeviceFrame(int slot, uint8_t* frame) {
+  if (!GetDevice(slot)) return -1;
+  int devNo = -1;
+  ReadData(devNo);
+  return m_Devices[static_cast<size_t>(slot)].GetFrame(frame);
+}
+
+int SEthernet::FindDeviceByIP(uint32_t key) const {
+  for (const SEthernetDevice& d : m_Devices)
+    if (d.m_Info.m_TransportKey == key) return d.m_Info.m_Slot;
+  return -1;
+}
+
+int SEthernet::AddDevice(uint32_t key) {
+  if (GetDeviceCount() >= kMaxDevices) return -1;
+  m_Devices.emplace_back();
+  KVTDeviceInfo& info = m_Devices.back().m_Info;
+  info.Reset();
+  info.m_TransportKey = key;
+  info.m_Transport = kTransportEthernet;
+  info.m_Slot = GetDeviceCount() - 1;
+  info.m_DevNo = (*m_pDevCounter)++;
+  info.m_Enabled = 1;
+  info.m_FrameLen = kFrameLen;
+  return info.m_Slot;
+}
+
+KVTDeviceInfo* SEthernet::FindDeviceById(int devNo) {
+  for (SEthernetDevice& d : m_Devices)
+    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
+  return nullptr;
+}
+
+SEthernetDevice* SEthernet::GetDevice(int slot) {
+  if (slot < 0 || slot >= GetDeviceCount()) return nullptr;
+  return &m_Devices[static_cast<size_t>(slot)];
+}
+
+int SEthernet::WriteData(int slot, const uint8_t* bytes, int length) {
+  SEthernetDevice* d = GetDevice(slot);
+  if (!d) return -1;
+  if (m_Lib.Send(AddressFromKey(d->m_Info.m_TransportKey), bytes, length)) return length;
+  if (d->m_WriteErrors % 100 == 1)
+    platform::ShowMessage(d->m_Info.GetIpText(2), "SEthernet IP WriteData Error", platform::MsgKind::Info);
+  ++d->m_WriteErrors;
+  return 0;
+}
+
+bool SEthernet::WriteAll(const uint8_t* bytes, int length) {
+  uint32_t table[platform::IpDevLib::kMaxListed] = {};
+  const int n = m_Lib.ListAddresses(table, platform::IpDevLib::kMaxListed);
+  for (int i = 0; i < n; ++i) m_Lib.Send(table[i], bytes, length);
+  return true;
+}
+
+bool SEthernet::PrintDeviceMap(std::vector<std::string>& lines) const {
+  lines.clear();
+  // Rows by the tens of the last octet, columns by the units; octets from
+  // 90 up have no row and are left out.
+  bool grid[9][10] = {};
+  for (const SEthernetDevice& d : m_Devices) {
+    const unsigned octet = (d.m_Info.m_TransportKey >> 24) & 0xFF;
+    if (octet < 90) grid[octet / 10][octet % 10] = true;
+  }
+  for (int r = 1; r <= 8; ++r) {
+    lines.push_back(std::to_string(r) + std::string(19, '>'));
+    if (r == 5 || r == 6) continue;
+    for (int c = 1; c <= 8; ++c)
+      lines.push_back(std::to_string(c) + (grid[r][c] ? ":***" : ":" + std::string(23, '-')));
+  }
+  return true;
+}

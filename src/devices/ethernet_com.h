@@ -1,0 +1,78 @@
+// The local-network transport: devices send their frames as UDP messages
+// to the workbench's socket; each sender address is one device, added the
+// first time it sends a frame-sized message. Frames are cut per device and
+// commands go back to the device's address.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/ethernet_device.h"
+#include "model/device_info.h"
+#include "platform/ip_dev_lib.h"
+
+class SEthernet {
+ public:
+  static constexpr int kMsgCapacity = 1024;
+  static constexpr int kFrameLen = 19;
+  static constexpr int kMaxDevices = 1024;  // senders beyond this are not added
+
+  // `port`: where the socket listens; `devicePort`: where commands to a
+  // device that has not been heard from go.
+  explicit SEthernet(uint16_t port = platform::IpDevLib::kDefaultPort,
+                     uint16_t devicePort = platform::IpDevLib::kDefaultPort);
+
+  // Points the part at the device-number counter shared by all transports.
+  // Until then it numbers from a counter of its own.
+  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+
+  // InitSocket; true whatever it gave (the program goes on without LAN).
+  bool Open();
+  // Opens the socket; on failure tells the operator that the port may be
+  // taken. True when ready.
+  bool InitSocket();
+  // Closes the socket; the devices stay listed.
+  void Close();
+
+  // Receives at most one message and files it under its sender: the bytes
+  // appended to a device's buffer (devNo := that device's number), 0 when
+  // nothing was filed (devNo unchanged).
+  int ReadData(int& devNo);
+  // The device manager's read of one device: ReadData, then one frame of
+  // the device in `slot` into `frame` (19 bytes); the frame length, 0, or
+  // -1 (a bad slot, or a garbage-filled buffer that was emptied).
+  int ReadDeviceFrame(int slot, uint8_t* frame);
+
+  int FindDeviceByIP(uint32_t address) const;
+  int AddDevice(uint32_t address);
+  KVTDeviceInfo* FindDeviceById(int devNo);
+
+  // Sends to the device in `slot`: the bytes sent (> 0), 0 when the send
+  // failed (every 100th failure from the second on is shown), -1 for a
+  // bad slot.
+  int WriteData(int slot, const uint8_t* bytes, int length);
+  // Sends to every address the library knows; true.
+  bool WriteAll(const uint8_t* bytes, int length);
+  // The presence grid of the devices' last address octets; true.
+  bool PrintDeviceMap(std::vector<std::string>& lines) const;
+
+  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
+  SEthernetDevice* GetDevice(int slot);
+  bool IsReady() const { return m_SocketReady != 0; }
+  platform::IpDevLib& Lib() { return m_Lib; }
+
+  // Library address (network order in memory) <-> record key (first octet
+  // in the lowest bits).
+  static uint32_t KeyFromAddress(uint32_t address);
+  static uint32_t AddressFromKey(uint32_t key);
+
+  uint8_t m_SocketReady = 0;
+  uint8_t m_AutoAdd = 1;
+
+ private:
+  platform::IpDevLib m_Lib;
+  std::vector<SEthernetDevice> m_Devices;
+  int m_OwnCounter = 0;
+  int* m_pDevCounter = &m_OwnCounter;
+};

@@ -1,0 +1,295 @@
+#include "devices/serial_com.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "devices/command_scrambler.h"
+#include "platform/com_port_map.h"
+#include "platform/hooks.h"
+
+namespace {
+
+std::string OpenFailedText(const std::string& path, int language) {
+  return language < 2 ? "抱歉！打开 " + path + " 错误!!" : "Sorry, Open " + path + " Failed!";
+}
+
+}  // namespace
+
+LPSTDCom::LPSTDCom() = default;
+
+LPSTDCom::~LPSTDCom() { CloseCom(); }
+
+LPSTDCom::LPSTDCom(LPSTDCom&& o) noexcept
+    : m_TxMode(o.m_TxMode),
+      m_Info(std::move(o.m_Info)),
+      m_HeadByte(o.m_HeadByte),
+      m_ZigbeeFrameLen(o.m_ZigbeeFrameLen),
+      m_ZigbeeStart(o.m_ZigbeeStart),
+      m_ZigbeeEnd(o.m_ZigbeeEnd),
+      m_BaudIndex(o.m_BaudIndex),
+      m_DataBitsIndex(o.m_DataBitsIndex),
+      m_ParityIndex(o.m_ParityIndex),
+      m_StopBitsIndex(o.m_StopBitsIndex),
+      m_RxCapacity(o.m_RxCapacity),
+      m_RxFill(o.m_RxFill),
+      m_Opened(std::exchange(o.m_Opened, 0)),
+      m_Port(o.m_Port),
+      m_Handle(std::move(o.m_Handle)),
+      m_DevicePath(std::move(o.m_DevicePath)),
+      m_FrameAcc(o.m_FrameAcc),
+      m_LastQueued(o.m_LastQueued) {
+  std::memcpy(m_RxBuf, o.m_RxBuf, sizeof m_RxBuf);
+  std::memcpy(m_TxBuf, o.m_TxBuf, sizeof m_TxBuf);
+}
+
+LPSTDCom& LPSTDCom::operator=(LPSTDCom&& o) noexcept {
+  if (this != &o) {
+    CloseCom();
+    m_TxMode = o.m_TxMode;
+    m_Info = std::move(o.m_Info);
+    m_HeadByte = o.m_HeadByte;
+    m_ZigbeeFrameLen = o.m_ZigbeeFrameLen;
+    m_ZigbeeStart = o.m_ZigbeeStart;
+    m_ZigbeeEnd = o.m_ZigbeeEnd;
+    m_BaudIndex = o.m_BaudIndex;
+    m_DataBitsIndex = o.m_DataBitsIndex;
+    m_ParityIndex = o.m_ParityIndex;
+    m_StopBitsIndex = o.m_StopBitsIndex;
+    m_RxCapacity = o.m_RxCapacity;
+    m_RxFill = o.m_RxFill;
+    m_Opened = std::exchange(o.m_Opened, 0);
+    m_Port = o.m_Port;
+    m_Handle = std::move(o.m_Handle);
+    m_DevicePath = std::move(o.m_DevicePath);
+    m_FrameAcc = o.m_FrameAcc;
+    m_LastQueued = o.m_LastQueued;
+    std::memcpy(m_RxBuf, o.m_RxBuf, sizeof m_RxBuf);
+    std::memcpy(m_TxBuf, o.m_TxBuf, sizeof m_TxBuf);
+  }
+  return *this;
+}
+
+bool LPSTDCom::OpenCom(int port, int language) {
+  if (m_Handle.IsOpen()) {
+    if (port == m_Port) return true;
+    CloseCom();
+    platform::SleepMs(20);
+    m_Opened = 0;
+  }
+  const std::string path = platform::ComPortMap().PathOf(port);
+  m_DevicePath = platform::ComPortDisplayPath(port, path);
+  if (path.empty() || !m_Handle.Open(path)) {
+    platform::ShowMessage(OpenFailedText(m_DevicePath, language));
+    return false;
+  }
+  if (!SetComState()) {
+    platform::ShowMessage("通讯端口设置错误！！！");
+    m_Handle.Close();
+    m_Opened = 0;
+    return false;
+  }
+  m_Port = port;
+  m_Info.m_TransportKey = uint32_t(port);
+  m_Opened = 1;
+  ClearRxBuffer();
+  return true;
+}
+
+void LPSTDCom::CloseCom() {
+  if (!m_Handle.IsOpen()) return;
+  m_Opened = 0;
+  m_Handle.Close();
+}
+
+bool LPSTDCom::ReopenCom(int language) {
+  CloseCom();
+  platform::SleepMs(500);
+  return OpenCom(m_Port, language);
+}
+
+bool LPSTDCom::SetComState() {
+  platform::SerialSettings s;
+  if (!m_Handle.GetSettings(s)) return false;
+  if (m_BaudIndex < kComBaudCount) s.baud = kComBaudTable[m_BaudIndex];
+  if (m_DataBitsIndex < kComDataBitsCount) s.dataBits = kComDataBitsTable[m_DataBitsIndex];
+  if (m_ParityIndex < kComParityCount) s.parity = platform::SerialParity(m_ParityIndex);
+  if (m_StopBitsIndex < kComStopBitsCount) s.stopBits = platform::SerialStopBits(m_StopBitsIndex);
+  return m_Handle.Configure(s);
+}
+
+bool LPSTDCom::ClearRxBuffer() {
+  if (!IsOpened()) return false;
+  m_Handle.PurgeRx();
+  m_FrameAcc = 0;
+  return true;
+}
+
+bool LPSTDCom::CheckTxData(uint8_t* bytes, int count) {
+  if (m_TxMode != 1) return true;
+  if (count != kScrambledCommandLen) {
+    platform::QueueMessage("数据长度溢出！");
+    return false;
+  }
+  ScrambleFrame12(bytes);
+  return true;
+}
+
+int LPSTDCom::WriteData(uint8_t* bytes, int count) {
+  if (!IsOpened()) return 0;
+  if (bytes == nullptr || count <= 0 || count > kTxBufferSize) return 0;
+  if (!CheckTxData(bytes, count)) return 0;
+  std::memcpy(m_TxBuf, bytes, size_t(count));
+  const int n = m_Handle.Write(m_TxBuf, size_t(count));
+  return n > 0 ? n : -1;
+}
+
+int LPSTDCom::ReadData() {
+  if (!IsOpened()) return 0;
+  const int queued = m_Handle.Queued();
+  if (queued <= 0) return 0;
+  if (uint32_t(queued) > m_RxCapacity) {
+    m_Handle.PurgeRx();
+    return 0;
+  }
+  return takeQueued(queued);
+}
+
+int LPSTDCom::takeQueued(int queued) {
+  const int n = m_Handle.Read(m_RxBuf, size_t(queued));
+  if (n < 0) return 0;
+  m_RxFill = uint32_t(n);
+  m_RxBuf[n] = 0;
+  // What arrived meanwhile belongs to no frame we can place: dropped.
+  m_Handle.PurgeRx();
+  return n;
+}
+
+int LPSTDCom::ReadDataTo(uint8_t* buffer, int capacity) {
+  const int n = ReadData();
+  if (buffer == nullptr || capacity <= 0) return 0;
+  const int copied = std::min(n, capacity);
+  std::memcpy(buffer, m_RxBuf, size_t(copied));
+  return copied;
+}
+
+int LPSTDCom::ReadAppend() {
+  if (!IsOpened()) return 0;
+  const int queued = m_Handle.Queued();
+  const uint32_t room = m_RxCapacity > m_RxFill ? m_RxCapacity - m_RxFill : 0;
+  const uint32_t want = std::min<uint32_t>(queued > 0 ? uint32_t(queued) : 0, room);
+  if (want == 0) return 0;
+  const int n = m_Handle.Read(m_RxBuf + m_RxFill, want);
+  if (n <= 0) return 0;
+  m_RxFill += uint32_t(n);
+  m_Info.m_RxBytes += uint32_t(n);
+  return n;
+}
+
+void LPSTDCom::dropHeld(uint32_t n) {
+  n = std::min(n, m_RxFill);
+  std::memmove(m_RxBuf, m_RxBuf + n, m_RxFill - n);
+  m_RxFill -= n;
+}
+
+int LPSTDCom::GetZigbeeFrame(uint8_t* frame) {
+  for (;;) {
+    if (m_RxFill < 19) return 0;
+    const uint8_t* end = m_RxBuf + m_RxFill;
+    const uint8_t* at = std::find(static_cast<const uint8_t*>(m_RxBuf), end, uint8_t(0x7E));
+    if (at == end) {
+      m_RxFill = 0;
+      return 0;
+    }
+    const uint32_t p = uint32_t(at - m_RxBuf);
+    if (p + 1 >= m_RxFill) return 0;  // length byte not here yet
+    const uint32_t len = m_RxBuf[p + 1];
+    // The length bound comes before the completeness test, so a bad length
+    // is dropped at once instead of holding the stream for up to 257 bytes.
+    if (len > kMaxZigbeeContent) {
+      dropHeld(p + 1);
+      continue;
+    }
+    if (p + len + 2 > m_RxFill) return 0;
+    if (m_RxBuf[p + len + 1] != 0xCE) {
+      dropHeld(p + 1);
+      continue;
+    }
+    std::memcpy(frame, m_RxBuf + p, len + 2);
+    m_Info.m_RxFrames += 1;
+    dropHeld(p + len + 2);
+    return int(len + 2);
+  }
+}
+
+int LPSTDCom::ReadDataStableOnce() {
+  if (!IsOpened()) return -1;
+  const int queued = m_Handle.Queued();
+  if (queued <= 0) return 0;
+  if (uint32_t(queued) > m_RxCapacity) {
+    m_Handle.PurgeRx();
+    return -2;
+  }
+  if (uint32_t(queued) > m_LastQueued) {
+    m_LastQueued = uint32_t(queued);
+    return -3;
+  }
+  m_LastQueued = 0;
+  return takeQueued(queued);
+}
+
+int LPSTDCom::ReadDataStable() {
+  int r = ReadDataStableOnce();
+  for (int i = 1; i < 20 && r == -3; ++i) {
+    platform::SleepMs(2);
+    r = ReadDataStableOnce();
+  }
+  return r;
+}
+
+int LPSTDCom::ReadFrame(int expected, uint8_t head) {
+  if (expected < 1) return ReadDataStable();
+  if (!IsOpened()) return 0;
+  const int queued = m_Handle.Queued();
+  if (queued <= 0) return 0;
+  if (uint32_t(queued) > m_RxCapacity) {
+    m_Handle.PurgeRx();
+    return 0;
+  }
+  const uint32_t want = std::min<uint32_t>(uint32_t(expected), m_RxCapacity);
+  // The expected length may have shrunk below what a begun frame already
+  // holds (the model changed mid-frame): that frame can no longer complete,
+  // so start over instead of asking for a negative count.
+  if (m_FrameAcc >= want) m_FrameAcc = 0;
+  uint32_t request = uint32_t(queued);
+  if (m_FrameAcc + request > want) request = want - m_FrameAcc;
+  const int n = m_Handle.Read(m_RxBuf + m_FrameAcc, request);
+  if (n < 0) return int(m_FrameAcc);
+  const uint32_t got = uint32_t(n);
+  m_Info.m_RxBytes += got;
+  if (got > request) platform::QueueMessage("ERROR:mLenTmp<nBytesRead.");
+  if (m_FrameAcc == 0) {
+    const uint8_t* at = std::find(m_RxBuf, m_RxBuf + got, head);
+    if (at == m_RxBuf + got) {
+      std::memset(m_RxBuf, 0, m_RxCapacity);
+      m_FrameAcc = 0;
+      m_RxFill = got;
+      return 0;
+    }
+    const uint32_t h = uint32_t(at - m_RxBuf);
+    if (h > 0) {
+      std::memmove(m_RxBuf, m_RxBuf + h, got - h);
+      std::memset(m_RxBuf + (got - h), 0, m_RxCapacity - (got - h));
+    }
+    m_FrameAcc = got - h;
+  } else {
+    m_FrameAcc += got;
+  }
+  m_RxFill = got;
+  if (m_FrameAcc == want && want == uint32_t(expected)) {
+    m_RxBuf[want] = 0;
+    m_FrameAcc = 0;
+    return expected;
+  }
+  return int(m_FrameAcc);
+}

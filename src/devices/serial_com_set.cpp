@@ -1,0 +1,80 @@
+#include "devices/serial_com_set.h"
+
+#include "platform/com_port_map.h"
+
+LPComs::LPComs() { m_Ports.reserve(kMaxPorts); }
+
+LPComs::~LPComs() = default;
+
+void LPComs::ApplyComType(LPSTDCom& port, uint16_t model) {
+  switch (model) {
+    case 2181: port.m_BaudIndex = kComBaud57600; port.m_HeadByte = 0xA5; break;
+    case 2182: port.m_BaudIndex = kComBaud57600; port.m_HeadByte = 0xAA; break;
+    case 2183: port.m_BaudIndex = kComBaud115200; break;
+    case 2185: port.m_BaudIndex = kComBaud9600; break;
+    case 2186: port.m_BaudIndex = kComBaud115200; break;
+    case 2187:
+    case 2189: port.m_BaudIndex = kComBaud9600; port.m_HeadByte = 0x42; break;
+    case 2190: port.m_BaudIndex = kComBaud9600; port.m_HeadByte = 0x32; break;
+    case 2191: port.m_BaudIndex = kComBaud9600; port.m_HeadByte = 0x16; break;
+    default: port.m_BaudIndex = kComBaud9600; port.m_HeadByte = 0xAA; break;
+  }
+}
+
+bool LPComs::AddCom(int port, uint16_t model, const std::string& name) {
+  if (model == kFanRelayModel || (m_FanPort != 0 && port == m_FanPort)) {
+    m_Fan.OpenFanCom(port);
+    return true;
+  }
+  // The one place the port limit is kept.
+  if (Count() >= kMaxPorts) return false;
+  // Built aside and appended only once open, so a port that fails leaves
+  // the set and the device numbering as they were.
+  LPSTDCom com;
+  KVTDeviceInfo& rec = com.m_Info;
+  rec.Reset();
+  rec.m_DevName = name;
+  rec.m_Transport = kTransportSerial;
+  rec.m_Slot = Count();
+  rec.m_DevNo = *m_pDevCounter;
+  rec.m_Enabled = 1;
+  rec.SetModelCode(model);
+  ApplyComType(com, model);
+  if (!com.OpenCom(port, 1)) return false;
+  m_Ports.push_back(std::move(com));
+  ++*m_pDevCounter;
+  return true;
+}
+
+bool LPComs::ScanComs(uint16_t model, const std::string& name) {
+  std::vector<int> list;
+  list.reserve(256);
+  EnumComPorts(list);
+  for (int port : list) {
+    if (m_FanPort != 0 && port == m_FanPort) {
+      m_Fan.OpenFanCom(port);
+    } else if (m_ExcludedPort != 0 && port == m_ExcludedPort) {
+      continue;
+    } else {
+      AddCom(port, model, name);
+    }
+  }
+  return true;
+}
+
+bool LPComs::SetComType(KVTDeviceInfo& rec, uint16_t model) {
+  rec.SetModelCode(model);
+  if (rec.m_Slot >= 0 && rec.m_Slot < Count()) ApplyComType(m_Ports[size_t(rec.m_Slot)], model);
+  return true;
+}
+
+KVTDeviceInfo* LPComs::FindCom(int devNo) {
+  for (auto& p : m_Ports)
+    if (p.m_Info.m_DevNo == devNo) return &p.m_Info;
+  return nullptr;
+}
+
+void EnumComPorts(std::vector<int>& list) {
+  list.clear();
+  for (int n : platform::ComPortMap().Enumerate()) list.push_back(n);
+}

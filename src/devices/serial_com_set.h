@@ -1,0 +1,62 @@
+// The serial ports of the workbench: one LPSTDCom per port that carries a
+// device, each device numbered from the counter shared by every transport,
+// its line speed and frame head byte set from its model code, plus the
+// fan/purifier relay, which takes any port named for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/fan_com.h"
+#include "devices/serial_com.h"
+#include "model/device_info.h"
+
+inline constexpr uint16_t kFanRelayModel = 2198;
+
+class LPComs {
+ public:
+  static constexpr int kMaxPorts = 50;
+
+  LPComs();
+  ~LPComs();
+  LPComs(const LPComs&) = delete;
+  LPComs& operator=(const LPComs&) = delete;
+
+  // Points the set at the device-number counter shared by all transports.
+  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+
+  // Opens the numbered port as a device of the model, or hands it to the
+  // relay (model 2198 or the fan port: true, no device). False when the
+  // port cannot be opened or kMaxPorts are open; nothing is added then and
+  // no device number is used.
+  bool AddCom(int port, uint16_t model, const std::string& name);
+  // Adds every port of the machine (the fan port goes to the relay, the
+  // excluded port is left alone). Always true.
+  bool ScanComs(uint16_t model, const std::string& name);
+  // The record's model code, and the line speed and head byte of its port
+  // (m_Slot). The port takes the speed at its next open. Always true.
+  bool SetComType(KVTDeviceInfo& rec, uint16_t model);
+  // The record whose m_DevNo is the number; null when none.
+  KVTDeviceInfo* FindCom(int devNo);
+  // Closes and removes every device port (the relay stays).
+  void CloseAll() { m_Ports.clear(); }
+
+  int Count() const { return static_cast<int>(m_Ports.size()); }
+  LPSTDCom& Port(int slot) { return m_Ports[size_t(slot)]; }
+
+  std::vector<LPSTDCom> m_Ports;
+  int32_t m_FanPort = 0;       // a port number that goes to the relay
+  int32_t m_ExcludedPort = 0;  // a port number ScanComs leaves alone
+  SFanCom m_Fan;
+
+ private:
+  static void ApplyComType(LPSTDCom& port, uint16_t model);
+
+  int m_OwnCounter = 0;
+  int* m_pDevCounter = &m_OwnCounter;
+};
+
+// The machine's serial port numbers (list replaced): every mapped port
+// that exists, ascending; ports found without a number get one first.
+void EnumComPorts(std::vector<int>& list);

@@ -1,0 +1,85 @@
+// The ZigBee coordinator on a serial port (9600 baud): cuts coordinator
+// frames out of the byte stream, routes each node's bytes to the device with
+// that network address (adding a device when a new address speaks) and
+// hands out the 19-byte device frames, one per call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "devices/zigbee_device.h"
+#include "devices/zigbee_frame.h"
+#include "model/device_info.h"
+#include "platform/serial_port.h"
+
+class SZigbeeCom {
+ public:
+  static constexpr int kMaxDevices = 100;
+  static constexpr int kRxCapacity = 1024;
+  static constexpr int kTxCapacity = 1024;
+  static constexpr uint16_t kCoordinatorModel = 187;
+
+  SZigbeeCom();
+  ~SZigbeeCom();
+  SZigbeeCom(const SZigbeeCom&) = delete;
+  SZigbeeCom& operator=(const SZigbeeCom&) = delete;
+
+  // Points the part at the device-number counter shared by all transports.
+  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+
+  // Opens the coordinator on the numbered port. Already open on that
+  // number: true, the port is kept. On failure the operator is told, the
+  // result is false and the coordinator stays closed.
+  bool Open(int portNumber);
+  // Closes the port; the devices stay listed. True.
+  bool Close();
+
+  // Reads what the port has queued and routes every complete coordinator
+  // frame held. Returns one device frame (19, frame in `frame`, its device
+  // number in `devNo`), 0 when none is complete, -1 when a device's buffer
+  // overflowed with garbage and was emptied.
+  int ReceiveFrame(int& devNo, uint8_t* frame);
+  // A device frame already buffered, devices in vector order: its length
+  // (or -1, see above) and device number; -1 with devNo -1 when none.
+  int PollDeviceFrame(int& devNo, uint8_t* frame);
+
+  int FindDeviceByAddress(uint16_t address) const;
+  // Appends a device for the node and numbers it; its index, or -1 when
+  // kMaxDevices are held already.
+  int AddDevice(uint16_t address, uint16_t node);
+  KVTDeviceInfo* FindDeviceById(int devNo);
+
+  // Sends bytes (a wrapped node command) to the coordinator: the bytes
+  // written (> 0), 0 when closed or the count is out of range, -1 on a
+  // failed write.
+  int WriteData(const uint8_t* bytes, int count);
+
+  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
+  SZigbeeDevice* GetDevice(int index);
+  bool IsActive() const { return m_Active != 0; }
+  int PortNumber() const { return m_PortNumber; }
+  // Coordinator frame length, start and end byte: 25, 0x7E, 0xCE once opened.
+  int CoordinatorFrameLength() const { return m_CoordFrameLen; }
+  uint8_t CoordinatorStartByte() const { return static_cast<uint8_t>(m_CoordStart); }
+  uint8_t CoordinatorEndByte() const { return static_cast<uint8_t>(m_CoordEnd); }
+
+  uint8_t m_Active = 0;
+  KVTDeviceInfo m_Coordinator;  // the coordinator itself, not a numbered device
+  uint8_t m_AutoAdd = 1;
+  int32_t m_DevFrameLen = zigbee::kDeviceFrameSize;
+
+ private:
+  int ReadAppend();
+  void DropHeld(int n);
+
+  platform::SerialPort m_Port;
+  int m_PortNumber = -1;
+  int32_t m_CoordFrameLen = 0;
+  int32_t m_CoordStart = 0;
+  int32_t m_CoordEnd = 0;
+  uint8_t m_Rx[kRxCapacity] = {};
+  int m_RxFill = 0;
+  int m_OwnCounter = 0;
+  int* m_pDevCounter = &m_OwnCounter;
+  std::vector<SZigbeeDevice> m_Devices;
+};

@@ -1,0 +1,180 @@
+// The record the workbench keeps for every connected device, whatever its
+// transport: identity, model and frame rules, firmware date, protocol
+// state, pending command sequence numbers, the six calibration maps with
+// their point status, the current sample and the history area. A plain
+// value type: transports keep devices by value and copy them as their
+// arrays grow; a copy owns maps of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/air_data.h"
+#include "model/cal_map.h"
+#include "model/dravo_task.h"
+
+// Transport kinds (m_Transport).
+enum DeviceTransport : int {
+  kTransportNone = -1,
+  kTransportUsb = 1,
+  kTransportSerial = 2,
+  kTransportZigbee = 3,
+  kTransportEthernet = 4,
+  kTransportCloud = 5,
+  kTransportFile = 6,
+};
+
+inline constexpr int kMaxPending = 1023;   // sequence numbers held at most
+inline constexpr int kWaveWords = 300;
+inline constexpr int kMapTypeRows = 6;
+
+class KVTDeviceInfo {
+ public:
+  KVTDeviceInfo();
+
+  // Protocol defaults for a newly added device; always true.
+  bool Reset();
+  // Releases the six maps; the record holds none afterwards.
+  bool ClearMaps();
+
+  // --- identity
+  // n up to 6 (SetHardwareId) or 7 (SetHardwareId7). Refused, nothing
+  // changed, when n is above the limit or the leading bytes (up to four)
+  // are all zero.
+  bool SetHardwareId(const uint8_t* bytes, int n);
+  bool SetHardwareId7(const uint8_t* bytes, int n);
+  // A device reporting FF FF 00 00 has no id yet: m_IdState 1 -> 0. False
+  // for n above 4.
+  bool CheckBlankId(const uint8_t* bytes, int n);
+  // m_DevName := hex text of a 2-, 3- or 4-byte id ("1A2B", "1234-5678").
+  // False, nothing changed, for n below 1.
+  bool SetDeviceId(const uint8_t* bytes, int n);
+  // The id bytes commands carry: FF FF for an empty name, 2 bytes from a
+  // name of 4 characters, 4 bytes from the "xxxx-xxxx" form. Empty for any
+  // other name (other makers' sensors, file devices): no id, and the
+  // command builders then send nothing.
+  std::vector<uint8_t> GetDeviceIdText() const;
+  bool HasDeviceId() const { return m_IdKnown != 0; }
+  bool CheckIdSet();
+  bool IsCnName() const;
+  uint8_t IsStandard() const { return m_Standard; }
+  void SetStandard(uint8_t v) { m_Standard = v; }
+
+  bool SetModelCode(uint16_t code);
+  int GetFrameLength() const { return m_FrameLen; }
+  int GetCommandLength() const;
+
+  bool SetFirmwareDate(uint8_t y, uint8_t m, uint8_t d);
+  bool FirmwareAtLeast(uint8_t y, uint8_t m, uint8_t d) const;
+  bool SupportsNewCommands() const;
+
+  // --- maps and their status
+  // The map of a type code (97 and 98 share the channel-threshold map);
+  // null for any other code and before Reset.
+  CalMap* GetMap(int code);
+  const CalMap* GetMap(int code) const;
+  // Status row of a type code: 2->0, 17->1, 33->2, 49->3, 65->4, 97->5,
+  // -1 for any other code (98 included): those have no row, reads give 0
+  // and writes change nothing.
+  static int MapTypeIndex(int code);
+  bool SetMapStatus(int code, uint8_t value);
+  bool SetMapPointStatus(int code, int point, uint8_t value);
+  bool SetPointStatusIf(int code, int point, uint32_t sent, uint32_t echoed);
+  int GetMapStatusCount(int code) const;
+  bool IsMapComplete(int code) const;
+  std::string GetMapText(int code, int point) const;
+
+  // Writes the six maps to path + m_HwIdText + extension, in the order
+  // PM2.5, PM10, JQ, TVOC, TH, CHC. False when a file could not be written,
+  // when the record holds no maps, or when the id text is empty (every such
+  // device would write the same files).
+  bool SaveMaps(const std::string& path) const;
+  // Reads a map file into the map of the code (2, 49, 17, 33, 65, 97).
+  // Codes without a map of their own (98 and others) read nothing and give
+  // true; a missing or malformed file gives false and keeps the map.
+  bool LoadMap(const std::string& fileName, int code);
+
+  // Channel-threshold map from a signal-threshold reply (first argument
+  // unused) and from a base-and-noise reply.
+  bool ComputeChannelBounds(int ignored, float gainLow, float gainHigh);
+  bool SetChannelMap(int width, int lowOffset, int highOffset);
+
+  // --- protocol state
+  int AddPendingSequence(uint16_t seq);
+  bool IsPendingSequence(uint16_t seq) const;
+  bool ClearPending();
+  bool IsReportable() const;
+  // `now` in whole seconds (platform::DateTimeToSeconds of a date-time).
+  bool IntervalElapsed(int64_t now);
+  // m_LastTime := seconds of the date-time (days since 1899-12-30).
+  bool SetLastTime(double dateTime);
+  bool ClearTimes();
+  bool ClearWave();
+  bool GetCurrentSample(SAirData* out) const;
+
+  // --- texts
+  std::string GetFirmwareDateText() const;
+  std::string GetIpText(int n) const;
+  std::string GetLabel() const;
+  std::string GetStateText() const;
+
+  // Fields in the order of the device record.
+  uint32_t mp_Handle = 0;  // kept for layout; the USB transport holds its own handle
+  std::string m_DevName;
+  std::string m_HwIdText;
+  std::vector<DravoTask> m_Tasks;
+  uint8_t m_HwId[7] = {};
+  uint16_t m_ZigbeeAddr = 0;
+  uint32_t m_TransportKey = 0;  // port number, IPv4 (first octet lowest), or numeric id
+  float m_ChcBase = 0;
+  float m_ChcRatio = 0;
+  uint32_t m_SignalA = 0, m_SignalB = 0, m_SignalC = 0;
+  uint16_t m_ChcLow = 0;
+  uint16_t m_ChcHigh = 0;
+  uint16_t m_Family = 0;
+  int32_t m_WorkState = -1;
+  int32_t m_CycleMinutes = 0;
+  uint8_t m_ChcMode = 0;
+  uint8_t m_ScrambleState = 0;
+  uint8_t m_ScrambleKey = 0;
+  uint16_t m_ZigbeeNode = 0;
+  uint32_t m_RxBytes = 0, m_RxFrames = 0;
+  int32_t m_ReportMode = -1;
+  int32_t m_FrameLen = 0;
+  int32_t m_ReportState = 0;
+  int32_t m_StepDone = 0;
+  int32_t m_StepRetry = 0;
+  int32_t m_DevNo = 0;
+  int32_t m_Slot = 0;
+  uint16_t m_ModelCode = 0;
+  uint8_t m_SubType = 0;
+  int32_t m_Transport = 0;
+  uint8_t m_Standard = 0;
+  uint8_t m_Done = 0;
+  uint8_t m_Enabled = 0;
+  uint16_t m_Pending[kMaxPending + 1] = {};
+  int32_t m_PendingCount = 0;
+  uint8_t m_FwYear = 0, m_FwMonth = 0, m_FwDay = 0;
+  uint8_t m_FrameSeen = 0;
+  uint32_t m_ThirdSum = 0, m_ThirdCount = 0;
+  int32_t m_IdState = 0;
+  std::optional<CalMap> m_MapPM25, m_MapPM10, m_MapJQ, m_MapTVOC, m_MapTH, m_MapCHC;
+  int8_t m_ThDT = 0;
+  uint8_t m_ThST = 0;
+  int8_t m_ThDH = 0;
+  uint8_t m_ThSH = 0;
+  uint8_t m_MapStatus[kMapTypeRows][kCalMapPoints] = {};
+  uint8_t m_IdKnown = 0;
+  uint8_t m_VersionKnown = 0;
+  int64_t m_LastTime = 0;  // seconds; 64 bits so dates after 2036 do not wrap
+  int32_t m_MinInterval = 0;
+  SAirData m_Sample{};
+  uint16_t m_Wave[kWaveWords] = {};
+  int32_t m_WaveCount = 0;
+  int32_t m_WaveProgress = 0;
+
+ private:
+  bool storeHardwareId(const uint8_t* bytes, int n, int limit);
+};

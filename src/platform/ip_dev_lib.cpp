@@ -1,0 +1,134 @@
+#include "platform/ip_dev_lib.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace platform {
+
+IpDevLib::IpDevLib(uint16_t port, uint16_t devicePort, std::string bindAddress)
+    : m_Port(port), m_DevicePort(devicePort), m_BindAddress(std::move(bindAddress)) {}
+
+IpDevLib::~IpDevLib() { Close(); }
+
+bool IpDevLib::Init() {
+  if (m_Fd >= 0) return true;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(m_Port);
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (!m_BindAddress.empty()) {
+    uint32_t a = 0;
+    if (!TextToAddress(m_BindAddress, a)) return false;
+    local.sin_addr.s_addr = a;
+  }
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int on = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
+      ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    ::close(fd);
+    return false;
+  }
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
+    ::close(fd);
+    return false;
+  }
+  m_Fd = fd;
+  m_BoundPort = ntohs(bound.sin_port);
+  return true;
+}
+
+void IpDevLib::Close() {
+  if (m_Fd >= 0) ::close(m_Fd);
+  m_Fd = -1;
+  m_BoundPort = 0;
+}
+
+int IpDevLib::Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra) {
+  if (sender) *sender = 0;
+  if (extra) *extra = 0;
+  if (m_Fd < 0) return -1;
+  if (!buf || capacity <= 0) return 0;
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    // Without MSG_TRUNC the result is what was copied, so a longer message
+    // is cut to the capacity and never written past it.
+    const ssize_t n = ::recvfrom(m_Fd, buf, static_cast<size_t>(capacity), MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+    if (from.sin_family != AF_INET) return 0;
+    const uint16_t port = ntohs(from.sin_port);
+    remember(from.sin_addr.s_addr, port);
+    if (sender) *sender = from.sin_addr.s_addr;
+    if (extra) *extra = port;
+    return static_cast<int>(std::min<ssize_t>(n, capacity));
+  }
+}
+
+bool IpDevLib::Send(uint32_t address, const uint8_t* bytes, int count) {
+  if (m_Fd < 0 || !bytes || count <= 0 || count > kMaxDatagram) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address;
+  const Known* k = find(address);
+  to.sin_port = htons(k ? k->port : m_DevicePort);
+  for (;;) {
+    const ssize_t n = ::sendto(m_Fd, bytes, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (n < 0 && errno == EINTR) continue;
+    return n == count;
+  }
+}
+
+int IpDevLib::ListAddresses(uint32_t* table, int capacity) const {
+  if (!table || capacity <= 0) return 0;
+  const int n = std::min({capacity, kMaxListed, static_cast<int>(m_Known.size())});
+  for (int i = 0; i < n; ++i) table[i] = m_Known[static_cast<size_t>(i)].address;
+  return n;
+}
+
+bool IpDevLib::TextToAddress(const std::string& text, uint32_t& out) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  out = a.s_addr;
+  return true;
+}
+
+std::string IpDevLib::AddressToText(uint32_t address) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  if (!::inet_ntop(AF_INET, &a, text, sizeof text)) return "";
+  return text;
+}
+
+void IpDevLib::remember(uint32_t address, uint16_t port) {
+  for (Known& k : m_Known) {
+    if (k.address == address) {
+      k.port = port;
+      return;
+    }
+  }
+  if (static_cast<int>(m_Known.size()) < kMaxKnown) m_Known.push_back({address, port});
+}
+
+const IpDevLib::Known* IpDevLib::find(uint32_t address) const {
+  for (const Known& k : m_Known)
+    if (k.address == address) return &k;
+  return nullptr;
+}
+
+}  // namespace platform

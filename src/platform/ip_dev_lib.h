@@ -1,0 +1,76 @@
+// The IP device library: one non-blocking UDP socket through which the
+// workbench reaches sensors on the local network. A device is the IPv4
+// address it sends from; its messages are raw device frames. The library
+// remembers every sender (with the source port it used last) so that
+// replies go back to where the device listens and so that a broadcast-like
+// "send to everyone" can walk the known addresses.
+//
+// Addresses are 32-bit IPv4 values in network byte order: the first octet
+// is the lowest-addressed byte (what inet_pton writes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IpDevLib {
+ public:
+  static constexpr uint16_t kDefaultPort = 6000;
+  static constexpr int kMaxListed = 100;     // addresses ListAddresses gives at most
+  static constexpr int kMaxKnown = 1024;     // senders remembered (later ones are not)
+  static constexpr int kMaxDatagram = 65507;
+
+  // `port`: where the socket listens (0 = any free port, see BoundPort).
+  // `devicePort`: where messages to a device that has never been heard go.
+  // `bindAddress`: the local IPv4 address to bind ("" = every interface).
+  explicit IpDevLib(uint16_t port = kDefaultPort, uint16_t devicePort = kDefaultPort,
+                    std::string bindAddress = "");
+  ~IpDevLib();
+  IpDevLib(const IpDevLib&) = delete;
+  IpDevLib& operator=(const IpDevLib&) = delete;
+
+  // Opens the socket: UDP, non-blocking, broadcast allowed, bound without
+  // address reuse so that a port held by another program is refused. True
+  // when ready (also when it already was).
+  bool Init();
+  void Close();
+  bool IsOpen() const { return m_Fd >= 0; }
+  // The port actually bound (useful when 0 was asked); 0 when closed.
+  uint16_t BoundPort() const { return m_BoundPort; }
+
+  // One waiting message into buf (at most `capacity` bytes; a longer
+  // message is cut). Never waits. Returns its length, 0 when nothing waits,
+  // -1 when closed or on a socket error. `sender` gets the sender's address
+  // (0 when nothing came); `extra`, when given, its source port.
+  int Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra = nullptr);
+  // Sends `count` bytes to the address, at the source port last seen from
+  // it (else the device port). True only when every byte went out.
+  bool Send(uint32_t address, const uint8_t* bytes, int count);
+  // Writes up to min(capacity, kMaxListed) known addresses, oldest first;
+  // returns how many.
+  int ListAddresses(uint32_t* table, int capacity) const;
+
+  // Dotted text to address; false for anything that is not an IPv4 address
+  // (255.255.255.255 is a valid one).
+  static bool TextToAddress(const std::string& text, uint32_t& out);
+  static std::string AddressToText(uint32_t address);
+
+ private:
+  struct Known {
+    uint32_t address;
+    uint16_t port;  // host order
+  };
+  void remember(uint32_t address, uint16_t port);
+  const Known* find(uint32_t address) const;
+
+  uint16_t m_Port;
+  uint16_t m_DevicePort;
+  std::string m_BindAddress;
+  int m_Fd = -1;
+  uint16_t m_BoundPort = 0;
+  std::vector<Known> m_Known;
+};
+
+}  // namespace platform

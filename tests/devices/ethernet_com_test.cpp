@@ -1,0 +1,218 @@
+#include "devices/ethernet_com.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/message_recorder.h"
+#include "support/pty_pair.h"
+#include "support/udp_peer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testsupport::Ipv4;
+using testsupport::UdpPeer;
+using testsupport::WaitFor;
+
+Bytes Frame(uint8_t seed) {
+  Bytes f(19, seed);
+  f[0] = 0xAA;
+  f[18] = 0xAB;
+  return f;
+}
+
+class EthernetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net.SetDeviceCounter(&counter);
+    ASSERT_TRUE(net.InitSocket());
+    ASSERT_TRUE(a.ok() && b.ok());
+  }
+  // Sends from a peer and reads until the message is filed. A message that
+  // is to be dropped is given a short while to arrive and be dropped.
+  int SendAndRead(UdpPeer& from, const Bytes& bytes, int& devNo, bool expectFiled = true) {
+    EXPECT_TRUE(from.sendTo(net.Lib().BoundPort(), bytes));
+    int n = 0;
+    WaitFor([&] {
+      n = net.ReadData(devNo);
+      return n != 0;
+    }, expectFiled ? 2000 : 100);
+    return n;
+  }
+
+  platform::MessageRecorder messages;
+  int counter = 3;
+  SEthernet net{0};
+  UdpPeer a{"127.0.0.2"}, b{"127.0.0.3"};
+  uint8_t frame[19] = {};
+};
+
+TEST_F(EthernetTest, FirstFrameSizedMessageAddsTheSender) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, [] {
+              Bytes two = Frame(1);
+              Bytes f2 = Frame(2);
+              two.insert(two.end(), f2.begin(), f2.end());
+              return two;
+            }(), devNo), 38);
+  ASSERT_EQ(net.GetDeviceCount(), 1);
+  EXPECT_EQ(devNo, 3);
+  EXPECT_EQ(counter, 4);
+  const KVTDeviceInfo& d = net.GetDevice(0)->m_Info;
+  EXPECT_EQ(d.m_Transport, kTransportEthernet);
+  EXPECT_EQ(d.m_Slot, 0);
+  EXPECT_EQ(d.m_Enabled, 1);
+  EXPECT_EQ(d.m_FrameLen, 19);
+  EXPECT_EQ(d.m_ReportState, 0);
+  EXPECT_EQ(d.GetIpText(4), "127.0.0.2");
+  EXPECT_EQ(d.m_RxBytes, 38u);
+  EXPECT_EQ(net.FindDeviceByIP(SEthernet::KeyFromAddress(Ipv4("127.0.0.2"))), 0);
+  EXPECT_EQ(net.FindDeviceById(3), &net.GetDevice(0)->m_Info);
+  EXPECT_EQ(net.FindDeviceById(4), nullptr);
+
+  ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+  EXPECT_EQ(Bytes(frame, frame + 19), Frame(1));
+  ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+  EXPECT_EQ(Bytes(frame, frame + 19), Frame(2));
+  EXPECT_EQ(net.GetDevice(0)->GetFrame(frame), 0);
+  EXPECT_EQ(d.m_RxFrames, 2u);
+}
+
+TEST_F(EthernetTest, MessageSizesDecideWhoIsAdded) {
+  struct Case {
+    UdpPeer* from;
+    size_t size;
+    int filed;
+    int devices;
+    int reportState;  // of the device that got the bytes, -1 = none
+  };
+  Case cases[] = {
+      {&a, 20, 0, 0, -1},  // unknown sender, odd size: dropped
+      {&a, 10, 10, 1, 2},  // first seen with a short frame
+      {&a, 20, 20, 1, 2},  // known: buffered whatever the size
+      {&b, 19, 19, 2, 0},
+      {&b, 10, 10, 2, 0},
+  };
+  for (const Case& c : cases) {
+    int devNo = -7;
+    EXPECT_EQ(SendAndRead(*c.from, Bytes(c.size, 0x10), devNo, c.filed != 0), c.filed) << c.size;
+    EXPECT_EQ(net.GetDeviceCount(), c.devices);
+    if (c.reportState < 0) {
+      EXPECT_EQ(devNo, -7);
+    } else {
+      ASSERT_NE(net.FindDeviceById(devNo), nullptr);
+      EXPECT_EQ(net.FindDeviceById(devNo)->m_ReportState, c.reportState);
+    }
+  }
+  EXPECT_EQ(net.GetDevice(0)->m_Rx.m_Count, 30);
+}
+
+TEST_F(EthernetTest, AutoAddOffKeepsListedDevicesReceiving) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  net.m_AutoAdd = 0;
+  devNo = -1;
+  EXPECT_EQ(SendAndRead(b, Frame(2), devNo, false), 0);
+  EXPECT_EQ(net.GetDeviceCount(), 1);
+  EXPECT_EQ(SendAndRead(a, Frame(3), devNo), 19);
+  EXPECT_EQ(devNo, 3);
+  // Nothing waiting: 0, the number untouched.
+  devNo = 99;
+  EXPECT_EQ(net.ReadData(devNo), 0);
+  EXPECT_EQ(devNo, 99);
+}
+
+TEST_F(EthernetTest, DeviceReadTakesOneFrameOfThatDevice) {
+  EXPECT_EQ(net.ReadDeviceFrame(0, frame), -1);  // no such slot
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  ASSERT_TRUE(a.sendTo(net.Lib().BoundPort(), Frame(5)));
+  int r = 0;
+  WaitFor([&] {
+    r = net.ReadDeviceFrame(0, frame);
+    return net.GetDevice(0)->m_Rx.m_Count > 0;
+  });
+  EXPECT_EQ(r, 19);
+  EXPECT_EQ(Bytes(frame, frame + 19), Frame(1));
+  EXPECT_EQ(net.ReadDeviceFrame(0, frame), 19);
+  EXPECT_EQ(Bytes(frame, frame + 19), Frame(5));
+}
+
+TEST_F(EthernetTest, CommandsGoBackToTheDeviceAndToEveryKnownAddress) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  ASSERT_EQ(SendAndRead(b, Frame(2), devNo), 19);
+  const Bytes cmd = Frame(0x42);
+  EXPECT_EQ(net.WriteData(1, cmd.data(), 19), 19);
+  EXPECT_EQ(b.receive(), cmd);
+  EXPECT_EQ(net.WriteData(2, cmd.data(), 19), -1);
+  EXPECT_TRUE(net.WriteAll(cmd.data(), 19));
+  EXPECT_EQ(a.receive(), cmd);
+  EXPECT_EQ(b.receive(), cmd);
+  EXPECT_TRUE(messages.entries().empty());
+}
+
+TEST_F(EthernetTest, FailedSendsAreShownAtTheSecondAndEveryHundredthAfter) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  net.Close();
+  EXPECT_FALSE(net.IsReady());
+  const Bytes cmd = Frame(0x42);
+  std::vector<int> shownAt;
+  for (int failure = 1; failure <= 202; ++failure) {
+    const size_t before = messages.entries().size();
+    EXPECT_EQ(net.WriteData(0, cmd.data(), 19), 0);
+    if (messages.entries().size() > before) shownAt.push_back(failure);
+  }
+  EXPECT_EQ(shownAt, (std::vector<int>{2, 102, 202}));
+  EXPECT_EQ(messages.entries()[0].text, "0.2");
+  EXPECT_EQ(messages.entries()[0].title, "SEthernet IP WriteData Error");
+  EXPECT_EQ(net.GetDevice(0)->m_WriteErrors, 202);
+}
+
+TEST(EthernetSocket, PortTakenIsReportedAndTheProgramGoesOn) {
+  platform::MessageRecorder messages;
+  SEthernet first(0);
+  ASSERT_TRUE(first.InitSocket());
+  SEthernet second(first.Lib().BoundPort());
+  EXPECT_TRUE(second.Open());
+  EXPECT_FALSE(second.IsReady());
+  ASSERT_EQ(messages.entries().size(), 1u);
+  EXPECT_EQ(messages.entries()[0].text, "");
+  EXPECT_EQ(messages.entries()[0].title, "socket初始化失败，请确认端口6000未被其他程序占用");
+  int devNo = 5;
+  EXPECT_EQ(second.ReadData(devNo), 0);
+}
+
+TEST(EthernetMap, GridMarksLastOctetsByTensAndUnits) {
+  SEthernet net(0);
+  for (const char* ip : {"10.0.0.23", "10.0.0.47", "10.0.0.53", "10.0.0.95", "10.0.0.255", "10.0.0.9", "10.0.0.19"})
+    net.AddDevice(SEthernet::KeyFromAddress(Ipv4(ip)));
+  std::vector<std::string> lines{"old"};
+  EXPECT_TRUE(net.PrintDeviceMap(lines));
+  ASSERT_EQ(lines.size(), 8u + 6u * 8u);
+  const std::string arrows(19, '>');
+  const std::string empty = ":" + std::string(23, '-');
+  std::vector<std::string> expect;
+  for (int r = 1; r <= 8; ++r) {
+    expect.push_back(std::to_string(r) + arrows);
+    if (r == 5 || r == 6) continue;
+    for (int c = 1; c <= 8; ++c) {
+      const bool marked = (r == 2 && c == 3) || (r == 4 && c == 7);
+      expect.push_back(std::to_string(c) + (marked ? ":***" : empty));
+    }
+  }
+  EXPECT_EQ(lines, expect);
+}
+
+TEST(EthernetAddress, KeyHoldsTheFirstOctetLowest) {
+  const uint32_t key = SEthernet::KeyFromAddress(Ipv4("10.0.0.25"));
+  EXPECT_EQ(key, 10u | 25u << 24);
+  EXPECT_EQ(SEthernet::AddressFromKey(key), Ipv4("10.0.0.25"));
+  KVTDeviceInfo d;
+  d.m_TransportKey = key;
+  EXPECT_EQ(d.GetIpText(2), "0.25");
+}
+
+}  // namespace

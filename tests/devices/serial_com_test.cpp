@@ -1,0 +1,455 @@
+#include "devices/serial_com.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "devices/command_scrambler.h"
+#include "platform/fake_clock.h"
+#include "platform/hooks.h"
+#include "platform/message_recorder.h"
+#include "platform/serial_port.h"
+#include "support/com_port_sandbox.h"
+#include "support/pty_pair.h"
+
+using testsupport::ComPortSandbox;
+using testsupport::PtyPair;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes Frame19(uint8_t cmd, uint8_t fill) {
+  Bytes f(19, fill);
+  f[0] = 0xAA;
+  f[1] = cmd;
+  f[18] = 0xAB;
+  return f;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class SerialComTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(sandbox.map(5, pty.slavePath()));
+    platform::ClearMessages();
+  }
+  void TearDown() override { platform::ClearMessages(); }
+
+  // Puts bytes into the port's receive queue and waits until they are there.
+  void feed(const Bytes& bytes) {
+    const int before = pty.slaveQueued();
+    ASSERT_TRUE(pty.write(bytes));
+    ASSERT_TRUE(pty.waitSlaveQueued(before + int(bytes.size())));
+  }
+  void open() { ASSERT_TRUE(com.OpenCom(5, 1)) << (rec.texts().empty() ? "" : rec.texts()[0]); }
+  platform::SerialSettings line() {
+    platform::SerialSettings s;
+    EXPECT_TRUE(platform::SerialPort::GetSettingsOf(pty.slaveFd(), s));
+    return s;
+  }
+
+  ComPortSandbox sandbox;
+  platform::MessageRecorder rec;
+  platform::FakeClock clock;
+  PtyPair pty;
+  LPSTDCom com;
+};
+
+TEST_F(SerialComTest, OpenFailureNamesTheDevicePathInTheOperatorsLanguage) {
+  ASSERT_TRUE(sandbox.map(7, "/dev/no-such-port"));
+  struct Case {
+    int port;
+    int language;
+    std::string text;
+  };
+  const Case cases[] = {
+      {7, 1, "抱歉！打开 /dev/no-such-port 错误!!"},
+      {7, 2, "Sorry, Open /dev/no-such-port Failed!"},
+      {9, 0, "抱歉！打开 COM9 错误!!"},  // no device has that number
+      {9, 3, "Sorry, Open COM9 Failed!"},
+  };
+  for (const Case& c : cases) {
+    rec.clear();
+    EXPECT_FALSE(com.OpenCom(c.port, c.language));
+    ASSERT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.texts()[0], c.text);
+    EXPECT_FALSE(com.IsOpened());
+    EXPECT_EQ(com.PortNumber(), -1);
+  }
+}
+
+TEST_F(SerialComTest, OpenSetsTheLineAndRecordsThePort) {
+  open();
+  EXPECT_TRUE(com.IsOpened());
+  EXPECT_EQ(com.PortNumber(), 5);
+  EXPECT_EQ(com.m_Info.m_TransportKey, 5u);
+  EXPECT_EQ(com.DevicePath(), pty.slavePath());
+  const auto s = line();
+  EXPECT_EQ(s.baud, 9600u);
+  EXPECT_EQ(s.dataBits, 8);
+  EXPECT_EQ(s.parity, platform::SerialParity::None);
+  EXPECT_EQ(s.stopBits, platform::SerialStopBits::One);
+  EXPECT_TRUE(rec.texts().empty());
+}
+
+TEST_F(SerialComTest, OpenOnTheOpenNumberKeepsThePortAnotherNumberSwitches) {
+  PtyPair second;
+  ASSERT_TRUE(sandbox.map(6, second.slavePath()));
+  open();
+  feed({1, 2, 3});
+  EXPECT_TRUE(com.OpenCom(5, 1));
+  EXPECT_EQ(clock.sleepCalls(), 0);
+  EXPECT_EQ(pty.slaveQueued(), 3);  // not reopened, nothing purged
+
+  EXPECT_TRUE(com.OpenCom(6, 1));
+  EXPECT_EQ(clock.sleptMs(), 20u);
+  EXPECT_EQ(com.PortNumber(), 6);
+  platform::SerialPort first;
+  EXPECT_TRUE(first.Open(pty.slavePath()));  // the old port was let go
+  platform::SerialPort again;
+  EXPECT_FALSE(again.Open(second.slavePath()));
+}
+
+TEST_F(SerialComTest, BusyPortIsRefused) {
+  platform::SerialPort holder;
+  ASSERT_TRUE(holder.Open(pty.slavePath()));
+  EXPECT_FALSE(com.OpenCom(5, 1));
+  EXPECT_TRUE(rec.contains("抱歉！打开 " + pty.slavePath() + " 错误!!"));
+  EXPECT_FALSE(com.IsOpened());
+}
+
+TEST_F(SerialComTest, ReopenWaitsAndOpensTheSameNumber) {
+  open();
+  EXPECT_TRUE(com.ReopenCom(1));
+  EXPECT_EQ(clock.sleptMs(), 500u);
+  EXPECT_TRUE(com.IsOpened());
+  EXPECT_EQ(com.PortNumber(), 5);
+}
+
+TEST_F(SerialComTest, LineSettingIndexesFollowTheTables) {
+  struct Case {
+    uint8_t baud, bits, parity, stop;
+    bool opens;
+    uint32_t wantBaud;
+  };
+  // The pty starts at 9600; index 8 then sets 19200, which the out-of-table
+  // index 15 must keep.
+  const Case cases[] = {
+      {6, 4, 0, 0, true, 9600},     {11, 4, 0, 0, true, 57600},  {12, 4, 0, 0, true, 115200},
+      {7, 4, 0, 0, true, 14400},    {14, 4, 0, 0, true, 256000}, {8, 4, 0, 0, true, 19200},
+      {15, 4, 0, 0, true, 19200},   {200, 9, 9, 7, true, 19200},  // every index outside: all kept
+      {6, 4, 0, 2, true, 9600},                                    // 2 stop bits
+      {6, 0, 0, 0, false, 9600},                                   // 4 data bits
+      {6, 4, 0, 1, false, 9600},                                   // 1.5 stop bits
+      {6, 3, 0, 0, false, 9600},                                   // 7 bits: a pty only runs 8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.baud) << "/" << int(c.bits) << "/" << int(c.parity)
+                                    << "/" << int(c.stop));
+    rec.clear();
+    com.CloseCom();
+    com.m_BaudIndex = c.baud;
+    com.m_DataBitsIndex = c.bits;
+    com.m_ParityIndex = c.parity;
+    com.m_StopBitsIndex = c.stop;
+    EXPECT_EQ(com.OpenCom(5, 1), c.opens);
+    EXPECT_EQ(com.IsOpened(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(line().baud, c.wantBaud);
+      EXPECT_TRUE(rec.texts().empty());
+    } else {
+      EXPECT_EQ(rec.texts(), std::vector<std::string>{"通讯端口设置错误！！！"});
+      platform::SerialPort p;  // closed again, not left half open
+      EXPECT_TRUE(p.Open(pty.slavePath()));
+    }
+  }
+}
+
+TEST_F(SerialComTest, WriteReportsBytesSentOrNothing) {
+  Bytes f = Frame19(0xA6, 0);
+  EXPECT_EQ(com.WriteData(f.data(), 19), 0);  // not open
+  open();
+  EXPECT_EQ(com.WriteData(f.data(), 19), 19);
+  EXPECT_EQ(pty.readExactly(19), f);
+  Bytes big(1025, 1);
+  EXPECT_EQ(com.WriteData(big.data(), 1025), 0);
+  EXPECT_EQ(com.WriteData(big.data(), 1024), 1024);
+  EXPECT_EQ(pty.readExactly(1024).size(), 1024u);
+  EXPECT_EQ(com.WriteData(f.data(), 0), 0);
+  EXPECT_EQ(com.WriteData(nullptr, 5), 0);
+}
+
+TEST_F(SerialComTest, TxModeOneScramblesTwelveByteCommandsOnly) {
+  open();
+  com.m_TxMode = 1;
+  Bytes eleven(11, 0x10);
+  EXPECT_EQ(com.WriteData(eleven.data(), 11), 0);
+  platform::FlushMessages();
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"数据长度溢出！"});
+  EXPECT_EQ(eleven, Bytes(11, 0x10));
+
+  Bytes cmd = {0x55, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
+  const Bytes plain = cmd;
+  EXPECT_EQ(com.WriteData(cmd.data(), 12), 12);
+  const Bytes sent = pty.readExactly(12);
+  EXPECT_EQ(sent, cmd);  // the caller's buffer holds what went out
+  EXPECT_EQ(sent[0], 0x55);
+  EXPECT_EQ(sent[1], 0x01);
+  const uint8_t key = sent[10];
+  EXPECT_GE(key, kCommandKeyOffset);
+  EXPECT_LT(key, kCommandKeyOffset + kCommandKeyRange);
+  unsigned sum = kCommandSumSeed;
+  for (int i = 2; i < 10; ++i) {
+    EXPECT_EQ(sent[size_t(i)], uint8_t(plain[size_t(i)] + key + kCommandPositionAdd[i - 2])) << i;
+    sum += sent[size_t(i)];
+  }
+  sum += key;
+  EXPECT_EQ(sent[11], uint8_t(sum));
+}
+
+TEST_F(SerialComTest, ReadDataTakesTheQueueAndDropsAFlood) {
+  open();
+  EXPECT_EQ(com.ReadData(), 0);
+  feed({9, 8, 7, 6, 5});
+  EXPECT_EQ(com.ReadData(), 5);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 6), (Bytes{9, 8, 7, 6, 5, 0}));
+  EXPECT_EQ(com.RxFill(), 5u);
+
+  feed(Bytes(1025, 0x33));
+  EXPECT_EQ(com.ReadData(), 0);
+  EXPECT_EQ(pty.slaveQueued(), 0);
+
+  feed(Bytes(1024, 0x44));
+  EXPECT_EQ(com.ReadData(), 1024);
+  EXPECT_EQ(com.RxBuffer()[1023], 0x44);
+  EXPECT_EQ(com.RxBuffer()[1024], 0);
+}
+
+TEST_F(SerialComTest, ReadDataToKeepsWithinTheCallersCapacity) {
+  open();
+  feed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  uint8_t out[8];
+  std::memset(out, 0xEE, sizeof out);
+  EXPECT_EQ(com.ReadDataTo(out, 4), 4);
+  EXPECT_EQ(Bytes(out, out + 8), (Bytes{1, 2, 3, 4, 0xEE, 0xEE, 0xEE, 0xEE}));
+  feed({1, 2});
+  EXPECT_EQ(com.ReadDataTo(out, 8), 2);
+  EXPECT_EQ(com.ReadDataTo(nullptr, 8), 0);
+}
+
+TEST_F(SerialComTest, ClosedPortTouchesNothing) {
+  uint8_t frame[102];
+  EXPECT_FALSE(com.ClearRxBuffer());
+  EXPECT_EQ(com.ReadData(), 0);
+  EXPECT_EQ(com.ReadAppend(), 0);
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 0);
+  EXPECT_EQ(com.ReadDataStableOnce(), -1);
+  EXPECT_EQ(com.ReadDataStable(), -1);
+  EXPECT_EQ(com.GetZigbeeFrame(frame), 0);
+  com.CloseCom();
+  EXPECT_TRUE(rec.texts().empty());
+}
+
+TEST_F(SerialComTest, FrameCollectedFromPiecesAfterNoise) {
+  open();
+  const Bytes frame = Frame19(0xA5, 0x11);
+  feed({0x01, 0x02, 0xAA, 0x05});
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 2);
+  EXPECT_EQ(com.RxBuffer()[0], 0xAA);
+  EXPECT_EQ(com.RxBuffer()[1], 0x05);
+  EXPECT_EQ(com.RxBuffer()[2], 0x00);  // rest cleared
+
+  Bytes rest(frame.begin() + 2, frame.end());
+  feed(Bytes(rest.begin(), rest.end() - 1));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 18);
+  feed({rest.back()});
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 19);
+  Bytes want = frame;
+  want[1] = 0x05;
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), want);
+  EXPECT_EQ(com.RxBuffer()[19], 0);
+  EXPECT_EQ(com.FrameLength(), 0u);
+  EXPECT_EQ(com.m_Info.m_RxBytes, 4u + 16u + 1u);
+}
+
+TEST_F(SerialComTest, BytesWithoutHeadAreForgotten) {
+  open();
+  feed({0x01, 0x02, 0x03});
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 0);
+  EXPECT_EQ(com.RxBuffer()[0], 0);
+  const Bytes frame = Frame19(0xA6, 0x22);
+  feed(frame);
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 19);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), frame);
+}
+
+TEST_F(SerialComTest, FrameTakesOnlyWhatItLacksTheRestStaysQueued) {
+  open();
+  const Bytes a = Frame19(0xA5, 0x01), b = Frame19(0xA5, 0x02);
+  feed(Bytes(a.begin(), a.begin() + 10));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 10);
+  // 9 to finish a, then b and two more bytes: 30 queued.
+  feed(Concat({Bytes(a.begin() + 10, a.end()), b, {0xAA, 0x07}}));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 19);
+  EXPECT_EQ(pty.slaveQueued(), 21);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), a);
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 19);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), b);
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 2);
+}
+
+TEST_F(SerialComTest, ShrunkExpectedLengthStartsOverInsteadOfAskingForANegativeCount) {
+  open();
+  const Bytes a = Frame19(0xA5, 0x01);
+  feed(Bytes(a.begin(), a.begin() + 12));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 12);
+  // The device became a 10-byte model mid-frame.
+  const Bytes shortFrame = {0xAA, 0xC0, 1, 2, 3, 4, 5, 6, 21, 0xAB};
+  feed(shortFrame);
+  EXPECT_EQ(com.ReadFrame(10, 0xAA), 10);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 10), shortFrame);
+  EXPECT_EQ(pty.slaveQueued(), 0);
+}
+
+TEST_F(SerialComTest, FloodDuringAFrameIsDroppedButThePartKept) {
+  open();
+  const Bytes a = Frame19(0xA5, 0x01);
+  feed(Bytes(a.begin(), a.begin() + 5));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 5);
+  feed(Bytes(1025, 0x55));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 0);
+  EXPECT_EQ(pty.slaveQueued(), 0);
+  EXPECT_EQ(com.FrameLength(), 5u);
+  feed(Bytes(a.begin() + 5, a.end()));
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 19);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), a);
+}
+
+TEST_F(SerialComTest, ClearRxBufferForgetsTheQueueAndThePartialFrame) {
+  open();
+  feed({0xAA, 1, 2});
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 3);
+  feed({4, 5, 6});
+  EXPECT_TRUE(com.ClearRxBuffer());
+  EXPECT_EQ(com.FrameLength(), 0u);
+  EXPECT_EQ(pty.slaveQueued(), 0);
+}
+
+TEST_F(SerialComTest, StableReadWaitsForTheQueueToStopGrowing) {
+  open();
+  feed({1, 2, 3, 4, 5});
+  EXPECT_EQ(com.ReadDataStable(), 5);
+  EXPECT_EQ(clock.sleepCalls(), 1);  // two polls, 2 ms apart
+  EXPECT_EQ(clock.sleptMs(), 2u);
+  EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 5), (Bytes{1, 2, 3, 4, 5}));
+
+  feed({1, 2});
+  EXPECT_EQ(com.ReadDataStableOnce(), -3);
+  feed({3});
+  EXPECT_EQ(com.ReadDataStableOnce(), -3);
+  EXPECT_EQ(com.ReadDataStableOnce(), 3);
+  EXPECT_EQ(com.ReadDataStableOnce(), 0);
+
+  feed(Bytes(1025, 7));
+  EXPECT_EQ(com.ReadDataStableOnce(), -2);
+  EXPECT_EQ(pty.slaveQueued(), 0);
+
+  feed({9, 9});
+  EXPECT_EQ(com.ReadFrame(0, 0xAA), 2);  // no frame length: the stable read
+}
+
+struct ZigbeeCase {
+  const char* name;
+  Bytes stream;
+  std::vector<int> frames;  // lengths cut, in order
+  uint32_t heldAfter;
+};
+
+Bytes ZigbeeFrame(uint8_t len, uint8_t end = 0xCE) {
+  Bytes f(size_t(len) + 2, 0x31);
+  f[0] = 0x7E;
+  f[1] = len;
+  f[size_t(len) + 1] = end;
+  return f;
+}
+
+TEST_F(SerialComTest, ZigbeeFramesCutFromTheHeldBytes) {
+  const Bytes f25 = ZigbeeFrame(0x17);
+  const Bytes f19 = ZigbeeFrame(17);
+  const ZigbeeCase cases[] = {
+      {"whole frame", f25, {25}, 0},
+      {"fewer than 19 held", ZigbeeFrame(16), {}, 18},
+      {"noise before", Concat({{1, 2, 3}, f25}), {25}, 0},
+      {"no start byte", Bytes(30, 0x11), {}, 0},
+      {"incomplete kept", Bytes(f25.begin(), f25.end() - 1), {}, 24},
+      {"two frames", Concat({f19, f25}), {19, 25}, 0},
+      {"length 101 skipped", Concat({{0x7E, 101}, Bytes(20, 0), f19}), {19}, 0},
+      {"wrong end skipped", Concat({ZigbeeFrame(0x17, 0xCD), f19}), {19}, 0},
+      {"largest frame", ZigbeeFrame(100), {102}, 0},
+      {"length 0 skipped", Concat({{0x7E, 0}, f19}), {19}, 0},
+  };
+  for (const ZigbeeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPSTDCom z;
+    ASSERT_TRUE(z.OpenCom(5, 1));
+    feed(c.stream);
+    ASSERT_EQ(z.ReadAppend(), int(c.stream.size()));
+    EXPECT_EQ(z.m_Info.m_RxBytes, c.stream.size());
+    uint8_t frame[102];
+    std::vector<int> got;
+    for (int n; (n = z.GetZigbeeFrame(frame)) > 0;) {
+      got.push_back(n);
+      EXPECT_EQ(frame[0], 0x7E);
+      EXPECT_EQ(frame[n - 1], 0xCE);
+    }
+    EXPECT_EQ(got, c.frames);
+    EXPECT_EQ(z.RxFill(), c.heldAfter);
+    EXPECT_EQ(z.m_Info.m_RxFrames, c.frames.size());
+  }
+}
+
+TEST_F(SerialComTest, AppendStopsAtTheCapacity) {
+  open();
+  feed(Bytes(1000, 0x11));
+  EXPECT_EQ(com.ReadAppend(), 1000);
+  feed(Bytes(100, 0x11));
+  EXPECT_EQ(com.ReadAppend(), 24);
+  EXPECT_EQ(pty.slaveQueued(), 76);
+  EXPECT_EQ(com.ReadAppend(), 0);
+  uint8_t frame[102];
+  EXPECT_EQ(com.GetZigbeeFrame(frame), 0);  // no start byte: all dropped
+  EXPECT_EQ(com.ReadAppend(), 76);
+}
+
+TEST_F(SerialComTest, OpenPortsSurviveTheirVectorGrowing) {
+  std::vector<PtyPair> ptys(6);
+  std::vector<LPSTDCom> ports;  // no room reserved: every growth moves them
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(sandbox.map(20 + i, ptys[size_t(i)].slavePath()));
+    ports.emplace_back();
+    ASSERT_TRUE(ports.back().OpenCom(20 + i, 1));
+  }
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    LPSTDCom& p = ports[size_t(i)];
+    EXPECT_TRUE(p.IsOpened());
+    EXPECT_EQ(p.PortNumber(), 20 + i);
+    Bytes f = Frame19(0xA6, uint8_t(i));
+    EXPECT_EQ(p.WriteData(f.data(), 19), 19);
+    EXPECT_EQ(ptys[size_t(i)].readExactly(19), f);
+  }
+  ports.erase(ports.begin());
+  platform::SerialPort p0;
+  EXPECT_TRUE(p0.Open(ptys[0].slavePath()));  // destroyed port closed its own device only
+  platform::SerialPort p1;
+  EXPECT_FALSE(p1.Open(ptys[1].slavePath()));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/ini_file.h"
+#include "platform/files.h"
+#include "platform/message_recorder.h"
+#include "platform/number_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Points the program directory at a fresh folder for one test.
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = platform::ProgramDir();
+    platform::SetProgramDir(dir_.path());
+  }
+  void TearDown() override { platform::SetProgramDir(saved_); }
+
+  std::string Text() const {
+    std::string s;
+    platform::ReadWholeFile(dir_.file(kSettingsFileName), s);
+    return s;
+  }
+
+  TempDir dir_;
+  std::string saved_;
+  platform::MessageRecorder messages_;
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, FileLivesInTheProgramDirectory) {
+  SIniFile ini;
+  EXPECT_TRUE(ini.FileName().empty());
+  EXPECT_TRUE(ini.SetFileName(kSettingsFileName));
+  EXPECT_EQ(ini.FileName(), dir_.file("DravoCalibrate.ini"));
+  EXPECT_TRUE(messages_.entries().empty());
+
+  EXPECT_FALSE(ini.SetFileName("other.ini", true));
+  ASSERT_EQ(messages_.entries().size(), 1u);
+  EXPECT_EQ(messages_.entries()[0].text, "Not Find " + dir_.file("other.ini"));
+}
+
+TEST_F(IniFileTest, RoundTripsAndMissingKeys) {
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  EXPECT_EQ(ini.ReadInteger("Main", "Missing"), 0);
+  EXPECT_EQ(ini.ReadFloat("Axis", "Missing"), 0.0f);
+  EXPECT_EQ(ini.ReadString("Form", "Missing"), "");
+
+  EXPECT_TRUE(ini.WriteInteger("Main", "m_DataNoOld", -1234));
+  EXPECT_TRUE(ini.WriteFloat("Axis", "Max", 2.5f));
+  EXPECT_TRUE(ini.WriteFloat("Axis", "Tenth", 0.1f));
+  EXPECT_TRUE(ini.WriteString("Form", "Caption", "标定 ok"));
+  EXPECT_EQ(ini.ReadInteger("main", "M_DATANOOLD"), -1234);
+  EXPECT_EQ(ini.ReadFloat("Axis", "Max"), 2.5f);
+  EXPECT_EQ(ini.ReadFloat("Axis", "Tenth"), 0.1f);
+  EXPECT_EQ(ini.ReadString("Form", "Caption"), "标定 ok");
+  // 15 significant digits of the widened float, as the class library writes it.
+  EXPECT_NE(Text().find("Tenth=0.100000001490116"), std::string::npos) << Text();
+  EXPECT_TRUE(messages_.entries().empty());
+}
+
+TEST_F(IniFileTest, WritesKeepOtherSectionsAndComments) {
+  const std::string before =
+      "; kept comment\n[Form]\nLeft=10\nTop=20\n[Set]\nMode=7\n[Axis]\nMax=100\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.file(kSettingsFileName), before));
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  EXPECT_TRUE(ini.WriteInteger("Set", "Mode", 9));
+  EXPECT_TRUE(ini.WriteInteger("CommType", "Usb", 1));
+  const std::string after = Text();
+  for (const char* kept : {"; kept comment", "[Form]", "Left=10", "Top=20", "[Axis]", "Max=100"})
+    EXPECT_NE(after.find(kept), std::string::npos) << kept;
+  EXPECT_EQ(ini.ReadInteger("Set", "Mode"), 9);
+  EXPECT_EQ(ini.ReadInteger("CommType", "Usb"), 1);
+  EXPECT_EQ(ini.ReadInteger("Form", "Top"), 20);
+}
+
+TEST_F(IniFileTest, BadNumbersReadAsZero) {
+  const std::string text =
+      "[Axis]\nA=abc\nB=1.5x\nC=nan\nD=1e39\nE= 3.25 \nF=-0.5\n[Main]\nI=12abc\nJ=x12\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.file(kSettingsFileName), text));
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  struct Case {
+    const char* key;
+    float want;
+    bool reported;
+  } cases[] = {
+      {"A", 0, true}, {"B", 0, true}, {"C", 0, true}, {"D", 0, true}, {"E", 3.25f, false}, {"F", -0.5f, false},
+  };
+  for (const auto& c : cases) {
+    messages_.clear();
+    EXPECT_EQ(ini.ReadFloat("Axis", c.key), c.want) << c.key;
+    EXPECT_EQ(messages_.entries().size(), c.reported ? 1u : 0u) << c.key;
+  }
+  messages_.clear();
+  ini.ReadFloat("Axis", "A");
+  ASSERT_EQ(messages_.entries().size(), 1u);
+  EXPECT_EQ(messages_.entries()[0].text, platform::InvalidFloatMessage("abc"));
+
+  EXPECT_EQ(ini.ReadInteger("Main", "I"), 12);
+  EXPECT_EQ(ini.ReadInteger("Main", "J"), 0);
+}
+
+TEST_F(IniFileTest, LongValuesAreCutTo99BytesOnACharacterBoundary) {
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  ini.WriteString("Form", "Ascii", std::string(150, 'x'));
+  EXPECT_EQ(ini.ReadString("Form", "Ascii"), std::string(99, 'x'));
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "标";  // 3 bytes each
+  ini.WriteString("Form", "Wide", wide);
+  EXPECT_EQ(ini.ReadString("Form", "Wide"), wide.substr(0, 99));  // 33 whole characters
+  ini.WriteString("Form", "Wide", "x" + wide);
+  EXPECT_EQ(ini.ReadString("Form", "Wide"), "x" + wide.substr(0, 96));
+}
+
+TEST(IniFileNoName, ReadsGiveDefaultsAndWritesFail) {
+  SIniFile ini;
+  EXPECT_FALSE(ini.WriteString("Main", "K", "1"));
+  EXPECT_EQ(ini.ReadInteger("Main", "K"), 0);
+  EXPECT_EQ(ini.ReadFloat("Main", "K"), 0.0f);
+}

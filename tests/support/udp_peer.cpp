@@ -1,0 +1,62 @@
+#include "support/udp_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+uint32_t Ipv4(const std::string& text) {
+  in_addr a{};
+  return inet_pton(AF_INET, text.c_str(), &a) == 1 ? a.s_addr : 0;
+}
+
+UdpPeer::UdpPeer(const std::string& address, uint16_t port) {
+  address_ = Ipv4(address);
+  // Refuse anything off the loopback network (first octet 127).
+  if ((address_ & 0xFF) != 127) return;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = address_;
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  port_ = ntohs(bound.sin_port);
+}
+
+UdpPeer::~UdpPeer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool UdpPeer::sendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
+  if (fd_ < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  return n == static_cast<ssize_t>(bytes.size());
+}
+
+std::vector<uint8_t> UdpPeer::receive(int timeoutMs) {
+  std::vector<uint8_t> out;
+  if (fd_ < 0) return out;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) != 1) return out;
+  uint8_t buf[2048];
+  const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+  if (n > 0) out.assign(buf, buf + n);
+  return out;
+}
+
+}  // namespace testsupport
