@@ -1,5 +1,6 @@
 // Arbitrary message sequences into a network device's receive buffer, and
 // arbitrary reference-export lines into the value parser.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at < size) {
     // First byte of each chunk: its length (x8, so overflows happen).
-    const size_t len = std::min<size_t>(size - at - 1 + 1, size_t{data[at]} * 8);
+    const size_t len = size_t{data[at]} * 8;
     ++at;
     const size_t n = std::min(len, size - at);
     buf.Append(data + at, static_cast<int>(n));

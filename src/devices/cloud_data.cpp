@@ -21,18 +21,6 @@ uint16_t Word(double v) {
 
 }  // namespace
 
-int SCloudDataDevice::AppendRx(const uint8_t* bytes, int length) {
-  const int n = m_Rx.Append(bytes, length);
-  m_Info.m_RxBytes += static_cast<uint32_t>(n);
-  return n;
-}
-
-int SCloudDataDevice::GetFrame(uint8_t* frame) {
-  const int r = m_Rx.GetFrame(frame);
-  if (r > 0) ++m_Info.m_RxFrames;
-  return r;
-}
-
 SCloudData::SCloudData(platform::CloudLib lib) : m_Lib(std::move(lib)) {}
 
 bool SCloudData::Login(const std::string& user, const std::string& password) {

@@ -8,21 +8,16 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "devices/ethernet_rx_buffer.h"
+#include "devices/ethernet_device.h"
 #include "model/device_info.h"
 #include "model/record_data.h"
 #include "platform/cloud_lib.h"
 
-struct SCloudDataDevice {
-  // As SEthernetDevice: bytes counted in m_RxBytes, frames in m_RxFrames.
-  int AppendRx(const uint8_t* bytes, int length);
-  int GetFrame(uint8_t* frame);
-
-  KVTDeviceInfo m_Info;
-  SNetRxBuffer m_Rx;
-};
+// A listed device: record and receive buffer, cut like a LAN device's.
+struct SCloudDataDevice : SNetDevice {};
 
 class SCloudData {
  public:

@@ -1,5 +1,5 @@
-// One sensor on the local network: its device record, a count of failed
-// sends and the buffer its messages pile up in.
+// A sensor reached over a network (LAN or cloud): its device record and the
+// buffer its messages pile up in; a LAN device also counts failed sends.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "devices/ethernet_rx_buffer.h"
 #include "model/device_info.h"
 
-struct SEthernetDevice {
+struct SNetDevice {
   // Appends received bytes (see SNetRxBuffer::Append) and counts them in
   // m_RxBytes; the bytes kept.
   int AppendRx(const uint8_t* bytes, int length);
@@ -15,6 +15,9 @@ struct SEthernetDevice {
   int GetFrame(uint8_t* frame);
 
   KVTDeviceInfo m_Info;
-  int32_t m_WriteErrors = 0;
   SNetRxBuffer m_Rx;
+};
+
+struct SEthernetDevice : SNetDevice {
+  int32_t m_WriteErrors = 0;
 };
