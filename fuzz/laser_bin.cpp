@@ -54,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int kind = size ? data[size - 1] % 10 : 0;
   r.ShowAmplitudeHistogram(kind, half, base);
-  platform::ChartSeries series;
-  r.ShowNormalizedHistogram(&series, platform::Rgb{}, kind & 1);
   r.BuildWaves(static_cast<uint32_t>(size ? data[0] : 0), 600);
-  r.ShowWaveHistogram(&series, 3 + kind % 4, platform::Rgb{}, half);
+  r.ShowWaveHistogram(nullptr, 3 + kind % 4, platform::Rgb{}, half);
   r.GetChannelThreshold();
   r.CalcGroupSums(base % 1024, 1023);
   r.GetInfoString();

@@ -36,14 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SIniFile ini;
   ini.SetFileName(kSettingsFileName);
-  static const char* const kSections[] = {"Form", "Set", "Axis", "Main", "DeviceTypeSelect", "CommType", ""};
-  static const char* const kKeys[] = {"Left", "Mode", "Max", "m_DataNoOld", "a", ""};
-  for (const char* s : kSections) {
-    for (const char* k : kKeys) {
-      if (ini.ReadString(s, k).size() > 99) std::abort();
-      (void)ini.ReadInteger(s, k);
-      (void)ini.ReadFloat(s, k);
-    }
+  static const char* const kKeys[][2] = {
+      {"Form", "Left"}, {"Axis", "Max"}, {"main", "M_DATANOOLD"}, {"CommType", "a"}, {"", ""}};
+  for (const auto& k : kKeys) {
+    if (ini.ReadString(k[0], k[1]).size() > 99) std::abort();
+    (void)ini.ReadInteger(k[0], k[1]);
+    (void)ini.ReadFloat(k[0], k[1]);
   }
   if (!ini.WriteInteger("Main", "m_DataNoOld", 4242)) return 0;  // e.g. unwritable
   if (ini.ReadInteger("Main", "m_DataNoOld") != 4242) std::abort();

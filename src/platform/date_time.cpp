@@ -112,7 +112,11 @@ double SystemNow() {
 
 int64_t DateTimeToSeconds(double dt) {
   if (!std::isfinite(dt)) return 0;
-  return static_cast<int64_t>(dt * 86400.0);
+  // Far beyond any real date: clamp rather than overflow the conversion.
+  const double s = dt * 86400.0;
+  if (s >= 9.0e18) return INT64_C(9000000000000000000);
+  if (s <= -9.0e18) return -INT64_C(9000000000000000000);
+  return static_cast<int64_t>(s);
 }
 
 std::string FormatDateTime(const std::string& pattern, double dt) {

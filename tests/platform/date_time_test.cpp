@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace platform;
 
 TEST(DateTime, EncodesTheClassLibraryDayCount) {
@@ -21,6 +23,8 @@ TEST(DateTime, EncodesTheClassLibraryDayCount) {
 TEST(DateTime, SecondsDoNotWrapAfter2036) {
   double dt = EncodeDateTime({2040, 1, 1});
   EXPECT_GT(DateTimeToSeconds(dt), int64_t{0xFFFFFFFF});
+  EXPECT_GT(DateTimeToSeconds(1e300), 0);  // clamped, not undefined
+  EXPECT_EQ(DateTimeToSeconds(std::nan("")), 0);
 }
 
 TEST(DateTime, FormatsAndParses) {

@@ -1,0 +1,260 @@
+// The workbench's single device manager. It owns every transport (USB,
+// serial ports with the fan relay, the ZigBee coordinator, the LAN socket,
+// the cloud service, file replay), the frame codec and the frame log, and
+// gives every device one flat index counted in that transport order. The
+// user interface reaches devices only through it: it sends frames whatever
+// the transport, reads and decodes replies into the device records, runs
+// the batch steps that bring every device through one job, and writes
+// calibration maps point by point with acknowledgement.
+//
+// Everything runs on the caller's thread; reads never block. Pauses go
+// through platform::SleepMs and time through platform::Now.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/air_file.h"
+#include "devices/cloud_data.h"
+#include "devices/ethernet_com.h"
+#include "devices/kvt_decode.h"
+#include "devices/monitor_device_log.h"
+#include "devices/serial_com_set.h"
+#include "devices/usb_io.h"
+#include "devices/zigbee_com.h"
+#include "model/device_info.h"
+#include "model/hex_text.h"
+
+struct HistoryPlan;
+
+// What a device's part in the running batch step came to.
+enum class StepOutcome : int {
+  kNone = 0,  // takes no part (no step, marked done, or not written to)
+  kRunning,   // still at work
+  kDone,      // finished; after a map write: every point echoed with the values sent
+  kMismatch,  // map write finished, but some point came back with other values
+  kGaveUp,    // stopped after its tries without the answer it needed
+};
+
+class SMonitorDevice {
+ public:
+  static constexpr int kRxBufferLen = 1024;
+  static constexpr int kTxBufferLen = kvt::kTxBufferLen;
+  // Step work a device gets without an answer before it is given up (the
+  // id-and-version step and the map write).
+  static constexpr int kStepTries = 6;
+
+  explicit SMonitorDevice(UsbApi usbApi = RealUsbApi());
+  ~SMonitorDevice();
+  SMonitorDevice(const SMonitorDevice&) = delete;
+  SMonitorDevice& operator=(const SMonitorDevice&) = delete;
+
+  // ---- flat index and per-index accessors (n = flat index)
+  // Selector 0 USB, 1 serial, 2 ZigBee, 3 Ethernet, 4 cloud, 5 file: that
+  // part's count; anything else: all devices.
+  int GetDeviceCount(int selector = -1) const;
+  KVTDeviceInfo* GetDevice(int n);
+  const KVTDeviceInfo* GetDevice(int n) const;
+  std::string GetDeviceLabel(int n) const;
+  std::string GetDeviceName(int n) const;
+  std::string GetDeviceIDStr(int n) const;
+  int GetDeviceModel(int n) const;
+  int GetDeviceComType(int n) const;
+  bool IsDeviceEnabled(int n) const;
+  bool HasDeviceId(int n) const;
+  bool IsStandardDevice(int n) const;
+  SAirData* GetDeviceSample(int n);
+  // type -1: the map type in force.
+  CalMap* GetDeviceMap(int n, int type = -1);
+  bool SetDeviceType(int n, uint16_t modelCode);
+
+  // Numbers every device 0.. in transport order and sets the shared counter
+  // to the count. Done after every removal or reopen, so no device is left
+  // behind a gap where GetDevice cannot reach it.
+  void RenumberDevices();
+
+  // ---- opening and closing
+  // Opens the USB devices when the USB flag is set; the USB device count.
+  int OpenUsbDevices();
+  // Closes and removes the serial ports, closes the USB devices and the
+  // ZigBee coordinator; LAN, cloud and file devices stay.
+  void CloseAll();
+  // Closes and opens again the port of serial device n, or of every serial
+  // device for n = -1; other kinds are skipped.
+  void ReopenComs(int n);
+  // Adds every port of the machine for the model; for model 188 every
+  // device is then asked for data.
+  void RescanComs(uint16_t modelCode);
+
+  // ---- sending and reading
+  // Sends a frame (at least 19 bytes readable at `frame`, or `frameSize`)
+  // to device n: the transport's byte count (> 0) when sent, 0 when nothing
+  // was sent, a negative transport error, -1 no device, -3 a transport that
+  // cannot send. A device with scrambling on gets a scrambled copy; the
+  // caller's bytes are never changed.
+  int SendCommand(int n, const uint8_t* frame, int frameSize = kvt::kLongFrameLen);
+  // One read of device n into `buffer`: its length, 0 when nothing came,
+  // -1 no device, -3 unknown transport (serial reads may give the port's
+  // own negative codes).
+  int ReadDeviceData(int n, uint8_t* buffer, int capacity = kRxBufferLen);
+  // Reads and decodes one frame of device n into its record; its current
+  // sample goes to `sample` (when not null). The reply code, 0 for nothing.
+  int ReadAndProcess(int n, SAirData* sample);
+  // One frame from a ZigBee node / the cloud queue, decoded: the reply code
+  // and the device's index in `devIndex`; 0 when nothing came.
+  int PollZigbee(int& devIndex);
+  int PollCloud(int& devIndex);
+  // The 25-byte coordinator wrapper of a 19-byte frame for the node whose
+  // address text is exactly four hex digits. True when written.
+  bool SendZigbeeByAddress(const std::string& address, const uint8_t* frame);
+  bool QueryZigbeeNode(const std::string& address);
+
+  // ---- frame log
+  // Appends a line for n >= 0; false (nothing added) for negative n.
+  bool AddLog(int n, const std::string& hex, const std::string& direction);
+  const SFrameLog& Log() const { return m_Log; }
+  SFrameLog& Log() { return m_Log; }
+
+  // ---- lists
+  void ListDevices(std::vector<std::string>& lines, const std::vector<std::string>& names) const;
+  void PrintNetDeviceMap(std::vector<std::string>& lines) const;
+  void SetMapStatusAll(int type, uint8_t status);
+  bool AllMapsComplete(int type) const;
+
+  // ---- reply dispatch and batch steps
+  // Decodes one frame of device n and acts on it; the reply code, -1 when
+  // the device is missing.
+  int OnDeviceData(int n, uint8_t* frame, int length);
+  void SetStep(int step);
+  int GetStep() const { return m_Decode.m_Step; }
+  const std::string& GetStepText() const { return m_Decode.m_StepText; }
+  bool StepDevice(int n);
+  // Runs one piece of step work on every device: 0 without a step, the
+  // step number once no device is left unfinished, else -1.
+  int RunStep();
+  // 0 without a step; -1 when there is no device or one is unfinished; else
+  // the step number. In step 2 every write that has waited longer than its
+  // device's interval first resends its next point or is given up, so a
+  // device that went quiet ends up reported, not waited for forever.
+  int GetStepResult();
+  // How the running (or last) step went for device n.
+  StepOutcome GetStepOutcome(int n) const;
+  // The devices whose step came to `outcome`, ascending.
+  std::vector<int> DevicesWithOutcome(StepOutcome outcome) const;
+
+  // ---- maps
+  // Writes the map of the type in force to device n (run in step 2): model
+  // codes 0 and 1 get all points at once, each followed by a read-back;
+  // others get point 0 and each echo releases the next point. -1 missing.
+  int WriteMap(int n);
+  bool SendMapPoint(int n, int point);
+  bool ReadMapPoint(int n, int point);
+  // False when all five points of the type in force have a status; else
+  // reads the first one without and gives true.
+  bool ReadNextMapPoint(int n);
+  void SetMapType(int type);
+  int GetMapType() const { return m_MapType; }
+
+  // ---- history
+  bool ReadHistory(int n, int kind);
+  bool ReadHistoryPacked(int n, int kind);
+  bool ReadHistoryPlain(int n, int kind);
+  // Polls device n every 40 ms, up to 100 times, for a history chunk.
+  bool WaitHistoryChunk(int n);
+
+  std::string GetNoiseReport(float limit) const;
+
+  // ---- command wrappers (sent only to enabled devices, only when the
+  // codec built a frame; "sent" means the transport took the bytes)
+  bool QueryDeviceInfo(int n);
+  bool QueryAllDevices(bool forced);
+  bool ReadNoiseFloor(int n, uint8_t parameter);
+  bool AskSignalStrength(int n);
+  bool QueryVersion(int n);
+  int SetFrameFormat(int n, int format, int targetFlag);
+  bool SetFrameFormatBoth(int n, int format);
+  bool SetFrameFormatAll(int format);
+  bool AskData(int n);
+  bool ReportMode(int n, bool set, uint8_t mode);
+  bool WorkState(int n, bool set, uint8_t state);
+  bool CycleMinutes(int n, bool set, uint8_t minutes);
+  // -1 no device, -2 unless the text is exactly 4 characters; else the
+  // send result (0 when nothing was sent).
+  int SetDeviceId(int n, const std::string& idText);
+  int SyncZigbeeIdToAddress(int n);
+  bool SyncAllZigbeeIds();
+  bool SetPowerState(uint8_t a, uint8_t b, int n);
+  bool SetScrambleMode(uint8_t b2, uint8_t b3, int n);
+  int SetScrambleModeAll(uint8_t b2, uint8_t b3);
+  bool PollSensor2191();
+  bool SendSensor2191Raw();
+  bool SendInfoFollowUp(int n);
+  bool SendResetHalf(int n);
+  bool SetCommInterval(int n, int interval);
+
+  // Raw bytes of the last read (map type 98 leaves them for the caller).
+  const uint8_t* RxBuffer() const { return m_RxBuf; }
+  int LastReadLength() const { return m_LastReadLen; }
+
+  // ---- parts, in transport order
+  LibUsbIO m_Usb;
+  LPComs m_Coms;
+  SZigbeeCom m_Zigbee;
+  SEthernet m_Ethernet;
+  SCloudData m_Cloud;
+  SAirFile m_AirFile;
+
+  int32_t m_LogDevice = -1;  // flat index whose frames are logged
+  HEXTrans m_Hex;
+  int32_t m_DevCounter = 0;  // next device number, shared by every part
+
+  // Transport flags, set by the main window from the settings.
+  uint8_t m_UseEthernet = 0;
+  uint8_t m_UseSerial = 1;
+  uint8_t m_UseUsb = 0;
+  uint8_t m_UseZigbee = 0;
+  uint8_t m_UseCloud = 0;
+
+  SKVTDecode m_Decode;
+
+  // Kept for the main window; the manager does not read them.
+  int32_t m_PM25AndPM10 = 0;
+  uint8_t m_MainFlag = 1;
+  int32_t m_ModelCode = 0;
+  std::string m_ModelTitle;
+  int32_t m_CurrentDevice = 0;
+  int32_t m_LongReport = 0;
+
+ private:
+  // Progress of one device's map write.
+  struct MapWrite {
+    bool active = false;
+    int type = 0;
+    uint8_t sent = 0;     // points sent at least once (bit p)
+    uint8_t echoed = 0;   // points echoed, whatever the values
+    uint8_t mismatch = 0; // points echoed with other values
+  };
+  struct StepState {
+    StepOutcome outcome = StepOutcome::kNone;
+    MapWrite write;
+  };
+
+  StepState& stepState(int n);
+  void finishStep(int n, KVTDeviceInfo& dev, StepOutcome outcome);
+  bool stepWriteParams(int n, KVTDeviceInfo& dev);
+  void onMapEcho(int n, KVTDeviceInfo& dev, const uint8_t* frame);
+  bool sendMapPointTracked(int n, int point);
+  bool requestHistoryChunk(int n, int kind, int chunk);
+  bool readHistoryChunks(int n, int kind, const HistoryPlan& plan);
+  bool sendBuilt(int n, bool built);
+  KVTDeviceInfo* enabledDevice(int n);
+  static int64_t nowSeconds();
+
+  SFrameLog m_Log;
+  int32_t m_LastReadLen = 0;
+  int32_t m_MapType = 0;
+  uint8_t m_RxBuf[kRxBufferLen] = {};
+  uint8_t m_TxBuf[kTxBufferLen] = {};
+  std::vector<StepState> m_StepStates;  // by flat index
+};

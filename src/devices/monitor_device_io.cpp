@@ -1,0 +1,163 @@
+// Sending and reading frames whatever the transport, and the frame log.
+#include <algorithm>
+#include <cstring>
+
+#include "devices/monitor_device.h"
+#include "devices/zigbee_frame.h"
+#include "platform/hooks.h"
+
+namespace {
+
+// Model codes of coordinators and relays that take no device frames.
+bool TakesNoFrames(uint16_t model) { return model == 187 || model == 189 || model == 190; }
+
+}  // namespace
+
+int SMonitorDevice::SendCommand(int n, const uint8_t* frame, int frameSize) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!dev) return -1;
+  if (TakesNoFrames(dev->m_ModelCode)) return 0;
+  dev->SetLastTime(platform::Now());
+
+  const int len = dev->GetCommandLength();
+  if (frame == nullptr || len <= 0 || frameSize < len) return 0;
+  // A copy: the caller may send the same frame to several devices, each
+  // scrambled with its own key.
+  uint8_t out[kTxBufferLen] = {};
+  std::memcpy(out, frame, size_t(std::min(frameSize, kTxBufferLen)));
+  if (dev->m_ScrambleState == 255 && len == kvt::kLongFrameLen && out[kvt::kCmd] != kvt::kCmdScramble) {
+    m_Decode.Scramble(out, dev->m_ScrambleKey);
+    SKVTDecode::SetChecksum(out);
+  }
+
+  if (n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(out, len), "-W:");
+
+  const int slot = dev->m_Slot;
+  switch (dev->m_Transport) {
+    case kTransportUsb:
+      return m_Usb.WriteUsbData(slot, out, len);
+    case kTransportSerial:
+      if (slot < 0 || slot >= m_Coms.Count()) return 0;
+      return m_Coms.Port(slot).WriteData(out, len);
+    case kTransportZigbee: {
+      uint8_t wrapped[zigbee::kCommandSize];
+      const uint8_t start = m_Zigbee.CoordinatorStartByte() ? m_Zigbee.CoordinatorStartByte() : zigbee::kFrameStart;
+      zigbee::BuildNodeCommand(dev->m_ZigbeeAddr, out, start, wrapped);
+      return m_Zigbee.WriteData(wrapped, zigbee::kCommandSize);
+    }
+    case kTransportEthernet:
+      return m_Ethernet.WriteData(slot, out, kvt::kLongFrameLen);
+    case kTransportCloud:
+      return m_Cloud.WriteData(slot, out, kvt::kLongFrameLen);
+    default:
+      return -3;
+  }
+}
+
+int SMonitorDevice::ReadDeviceData(int n, uint8_t* buffer, int capacity) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!dev) return -1;
+  if (buffer == nullptr || capacity <= 0) return 0;
+  const int frameLen = dev->GetFrameLength();
+  const int slot = dev->m_Slot;
+  switch (dev->m_Transport) {
+    case kTransportUsb: {
+      // One report: the report number, then the frame. A device whose frame
+      // length is not known yet reports long frames.
+      const int want = std::min((frameLen > 0 ? frameLen : kvt::kLongFrameLen) + 1, capacity);
+      const int got = m_Usb.ReadUsbData(slot, buffer, want);
+      if (got <= 1) return 0;
+      std::memmove(buffer, buffer + 1, size_t(got - 1));
+      return got - 1;
+    }
+    case kTransportSerial: {
+      if (slot < 0 || slot >= m_Coms.Count()) return 0;
+      LPSTDCom& port = m_Coms.Port(slot);
+      if (m_MapType == kMapRaw) return port.ReadDataTo(buffer, std::min(capacity, kRxBufferLen));
+      const int r = port.ReadFrame(frameLen, port.m_HeadByte);
+      if (r < 1) return r;
+      const int copied = std::min({r, capacity, LPSTDCom::kRxBufferSize});
+      std::memcpy(buffer, port.RxBuffer(), size_t(copied));
+      return copied;
+    }
+    case kTransportZigbee:
+    case kTransportCloud:
+    case kTransportFile:
+      return 0;  // their frames come through PollZigbee, PollCloud and the file part
+    case kTransportEthernet: {
+      if (capacity < kvt::kLongFrameLen) return 0;
+      return m_Ethernet.ReadDeviceFrame(slot, buffer);
+    }
+    default:
+      return -3;
+  }
+}
+
+int SMonitorDevice::ReadAndProcess(int n, SAirData* sample) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!dev || !dev->m_Enabled) return 0;
+  m_LastReadLen = ReadDeviceData(n, m_RxBuf, kRxBufferLen);
+  ++m_Decode.m_ReadCount;
+  if (m_LastReadLen < 1) return 0;
+  if (m_MapType == kMapRaw) return kvt::kReplyRaw;
+  const int frameLen = dev->GetFrameLength();
+  if (frameLen > 0 && m_LastReadLen != frameLen) return 0;
+  const int r = OnDeviceData(n, m_RxBuf, m_LastReadLen);
+  // Looked up again: a part's device vector may have grown meanwhile.
+  if (KVTDeviceInfo* d = GetDevice(n)) d->GetCurrentSample(sample);
+  return r;
+}
+
+int SMonitorDevice::PollZigbee(int& devIndex) {
+  devIndex = -1;
+  if (!m_Zigbee.IsActive()) return 0;
+  uint8_t frame[zigbee::kMaxFrame] = {};
+  int devNo = -1;
+  int len = m_Zigbee.PollDeviceFrame(devNo, frame);
+  if (len <= 0 && devNo < 0) len = m_Zigbee.ReceiveFrame(devNo, frame);
+  if (len <= 0 || devNo < 0) return 0;
+  devIndex = devNo;
+  const int r = OnDeviceData(devNo, frame, len);
+  const KVTDeviceInfo* dev = GetDevice(devNo);
+  if (dev && !dev->HasDeviceId()) {
+    platform::SleepMs(20);
+    QueryDeviceInfo(devNo);
+    platform::SleepMs(10);
+  }
+  return r;
+}
+
+int SMonitorDevice::PollCloud(int& devIndex) {
+  devIndex = -1;
+  if (!m_Cloud.IsActive()) return 0;
+  uint8_t frame[kvt::kLongFrameLen] = {};
+  int devNo = -1;
+  const int len = m_Cloud.ReadData(devNo, frame);
+  if (len <= 0 || devNo < 0) return 0;
+  devIndex = devNo;
+  // Logged as it arrived, before decoding changes anything in place.
+  const std::string hex = m_Hex.BytesToHex(frame, kvt::kLongFrameLen);
+  const int r = OnDeviceData(devNo, frame, len);
+  AddLog(devNo, hex, "-R:");
+  return r;
+}
+
+bool SMonitorDevice::SendZigbeeByAddress(const std::string& address, const uint8_t* frame) {
+  uint16_t addr = 0;
+  if (frame == nullptr || !zigbee::ParseNodeAddressText(address, addr)) return false;
+  uint8_t wrapped[zigbee::kCommandSize];
+  const uint8_t start = m_Zigbee.CoordinatorStartByte() ? m_Zigbee.CoordinatorStartByte() : zigbee::kFrameStart;
+  zigbee::BuildNodeCommand(addr, frame, start, wrapped);
+  return m_Zigbee.WriteData(wrapped, zigbee::kCommandSize) > 0;
+}
+
+bool SMonitorDevice::QueryZigbeeNode(const std::string& address) {
+  if (!m_Decode.BuildInfoQuery(m_TxBuf)) return false;
+  return SendZigbeeByAddress(address, m_TxBuf);
+}
+
+bool SMonitorDevice::AddLog(int n, const std::string& hex, const std::string& direction) {
+  if (n < 0) return false;
+  m_Log.AddFrame(direction, hex);
+  return true;
+}

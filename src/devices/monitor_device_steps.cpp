@@ -1,0 +1,211 @@
+// Reply dispatch and the batch steps that bring every device through one job.
+#include "devices/monitor_device.h"
+
+namespace {
+
+const char* const kStepTexts[] = {
+    "",
+    "读取标定参数...",
+    "设置标定参数...",
+    "探测底噪...",
+    "初始化...",
+    "读设备名，读PM2.5标定参数，读版本号...",
+    "读ID，读版本号...",
+};
+
+bool Unfinished(const KVTDeviceInfo* d) { return d && !d->m_Done && !d->m_StepDone; }
+
+}  // namespace
+
+SMonitorDevice::StepState& SMonitorDevice::stepState(int n) {
+  if (size_t(n) >= m_StepStates.size()) m_StepStates.resize(size_t(n) + 1);
+  return m_StepStates[size_t(n)];
+}
+
+void SMonitorDevice::finishStep(int n, KVTDeviceInfo& dev, StepOutcome outcome) {
+  dev.m_StepDone = 1;
+  StepState& st = stepState(n);
+  st.outcome = outcome;
+  st.write.active = false;
+}
+
+StepOutcome SMonitorDevice::GetStepOutcome(int n) const {
+  if (n < 0 || size_t(n) >= m_StepStates.size()) return StepOutcome::kNone;
+  return m_StepStates[size_t(n)].outcome;
+}
+
+std::vector<int> SMonitorDevice::DevicesWithOutcome(StepOutcome outcome) const {
+  std::vector<int> out;
+  for (int n = 0; n < GetDeviceCount(); ++n)
+    if (GetStepOutcome(n) == outcome) out.push_back(n);
+  return out;
+}
+
+int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!dev) return -1;
+  if (frame == nullptr || length < 1) return 0;
+  const int r = m_Decode.Decode(frame, length, *dev);
+  if (r != kvt::kReplyData && n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(frame, length), "-R:");
+
+  const int s = m_Decode.m_Step;
+  auto byte = [&](int i) { return i < length ? frame[i] : uint8_t(0); };
+  switch (r) {
+    case kvt::kReplyData:
+      dev->m_ReportState = 1;
+      if (!dev->m_StepDone) StepDevice(n);
+      break;
+    case kvt::kReplyInfo:
+      if (dev->m_IdState == 0) {
+        QueryDeviceInfo(n);
+        return 0;
+      }
+      if (dev->m_IdState == 2 && byte(14) == 0) {
+        SendInfoFollowUp(n);
+        return kvt::kReplyInfo;
+      }
+      if (s == 5) ReadMapPoint(n, 0);
+      else if (s == 6) QueryVersion(n);
+      break;
+    case kvt::kReplyMapEcho:
+      onMapEcho(n, *dev, frame);
+      break;
+    case kvt::kReplyMapPoint:
+      if (ReadNextMapPoint(n)) return kvt::kReplyMapPoint;
+      if (s == 5) QueryVersion(n);
+      else if (s == 1) finishStep(n, *dev, StepOutcome::kDone);
+      break;
+    case kvt::kReplySettings:
+      if ((byte(2) == 1 && s == 4) || s == 5) {
+        dev->m_LastTime = 0;
+        StepDevice(n);
+      }
+      break;
+    case kvt::kReplyVersion:
+      if (dev->m_IdState == 2) {
+        SendInfoFollowUp(n);
+        return kvt::kReplyVersion;
+      }
+      // The version is what both steps wait for.
+      if ((s == 5 || s == 6) && !dev->m_StepDone) finishStep(n, *dev, StepOutcome::kDone);
+      break;
+    case kvt::kReplyScramble:
+      if (byte(2) == 1 && byte(3) == 9 && s == 4) finishStep(n, *dev, StepOutcome::kDone);
+      break;
+    case kvt::kReplyBadScramble:
+      SetScrambleMode(0, 0, n);
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+void SMonitorDevice::SetStep(int step) {
+  m_Decode.m_Step = step;
+  if (step >= 1 && step <= 6) m_Decode.m_StepText = kStepTexts[step];
+  m_StepStates.clear();
+  for (int n = 0; n < GetDeviceCount(); ++n) {
+    KVTDeviceInfo* d = GetDevice(n);
+    if (!d || d->m_Done) continue;
+    d->ClearTimes();
+    if (step != 0) stepState(n).outcome = StepOutcome::kRunning;
+  }
+}
+
+bool SMonitorDevice::StepDevice(int n) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!Unfinished(dev)) return false;
+  if (!dev->IntervalElapsed(nowSeconds())) return false;
+  const int s = m_Decode.m_Step;
+  if (s == 0) return true;
+  StepState& st = stepState(n);
+  if (st.outcome == StepOutcome::kNone) st.outcome = StepOutcome::kRunning;
+
+  switch (s) {
+    case 1:
+      if (ReadNextMapPoint(n)) return true;
+      break;
+    case 2:
+      return stepWriteParams(n, *dev);
+    case 3:
+      if (!dev->IsMapComplete(m_MapType)) {
+        ReadNoiseFloor(n, 2);
+        return true;
+      }
+      break;
+    case 4:
+      if (dev->IsReportable()) {
+        SetFrameFormatBoth(n, 1);
+        return true;
+      }
+      if (dev->m_ScrambleState != 255) {
+        SetScrambleMode(1, 1, n);
+        return true;
+      }
+      break;
+    case 5:
+      if (dev->IsReportable()) {
+        SetFrameFormatBoth(n, 1);
+        dev->m_LastTime = 0;
+        return true;
+      }
+      if (!dev->m_IdKnown) {
+        QueryDeviceInfo(n);
+        return true;
+      }
+      if (ReadNextMapPoint(n)) return true;
+      if (!dev->m_VersionKnown) {
+        QueryVersion(n);
+        return true;
+      }
+      break;
+    case 6: {
+      ++dev->m_StepRetry;
+      bool sent = false;
+      if (!dev->m_VersionKnown) sent = QueryVersion(n);
+      if (dev->m_StepRetry >= kStepTries) {
+        // Asked on this last try too; a late answer still fills the record.
+        finishStep(n, *dev, dev->m_VersionKnown ? StepOutcome::kDone : StepOutcome::kGaveUp);
+        return sent;
+      }
+      if (!dev->m_VersionKnown) return true;
+      break;
+    }
+    default:
+      break;
+  }
+  finishStep(n, *dev, StepOutcome::kDone);
+  return false;
+}
+
+int SMonitorDevice::RunStep() {
+  const int s = m_Decode.m_Step;
+  if (s == 0) return 0;
+  const int count = GetDeviceCount();
+  for (int n = 0; n < count; ++n) StepDevice(n);
+  // Done only when every device is: a device merely waiting for its
+  // interval is still at work.
+  for (int n = 0; n < count; ++n)
+    if (Unfinished(GetDevice(n))) return -1;
+  return s;
+}
+
+int SMonitorDevice::GetStepResult() {
+  const int s = m_Decode.m_Step;
+  if (s == 0) return 0;
+  const int count = GetDeviceCount();
+  if (count == 0) return -1;
+  if (s == 2) {
+    for (int n = 0; n < count; ++n) {
+      KVTDeviceInfo* d = GetDevice(n);
+      if (!Unfinished(d)) continue;
+      // Not written to in this step: nothing to wait for.
+      if (!stepState(n).write.active) finishStep(n, *d, StepOutcome::kNone);
+      else StepDevice(n);
+    }
+  }
+  for (int n = 0; n < count; ++n)
+    if (Unfinished(GetDevice(n))) return -1;
+  return s;
+}
