@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SLaserPMDataAD r;
   r.LoadFile(path);
+  std::remove(path.c_str());  // leave nothing behind however the run ends
   if (r.m_SampleCount != LaserSampleCount(size) || r.m_FileName != path) std::abort();
   if (r.m_GroupCount != r.m_SampleCount / SLaserPMDataAD::kGroupSize) std::abort();
   for (uint32_t i = 0; i < r.m_SampleCount; i += 3) {

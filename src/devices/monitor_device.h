@@ -130,7 +130,7 @@ class SMonitorDevice {
   int GetStep() const { return m_Decode.m_Step; }
   const std::string& GetStepText() const { return m_Decode.m_StepText; }
   bool StepDevice(int n);
-  // Runs one piece of step work on every device: 0 without a step, the
+  // Runs one round of step work on every device: 0 without a step, the
   // step number once no device is left unfinished, else -1.
   int RunStep();
   // 0 without a step; -1 when there is no device or one is unfinished; else
@@ -157,10 +157,16 @@ class SMonitorDevice {
   int GetMapType() const { return m_MapType; }
 
   // ---- history
+  // Reads the device's stored history chunk by chunk into m_Wave (models
+  // 0, 1, 3 and 7 plain chunks, others packed). False for a missing device,
+  // for ZigBee and cloud devices (their replies never come through
+  // ReadAndProcess), at once when a request could not be built or sent, and
+  // when a chunk did not come; what was read stays in m_Wave.
   bool ReadHistory(int n, int kind);
   bool ReadHistoryPacked(int n, int kind);
   bool ReadHistoryPlain(int n, int kind);
-  // Polls device n every 40 ms, up to 100 times, for a history chunk.
+  // Polls device n every 40 ms, up to 100 times, for a history chunk
+  // (plain or packed).
   bool WaitHistoryChunk(int n);
 
   std::string GetNoiseReport(float limit) const;
@@ -217,6 +223,9 @@ class SMonitorDevice {
   uint8_t m_UseCloud = 0;
 
   SKVTDecode m_Decode;
+  // Map type in force (2, 17, 33, 49, 65, 97; 98 = raw reading). Assigning
+  // it sets the type without asking any device; SetMapType asks.
+  int32_t m_MapType = 0;
 
   // Kept for the main window; the manager does not read them.
   int32_t m_PM25AndPM10 = 0;
@@ -253,7 +262,6 @@ class SMonitorDevice {
 
   SFrameLog m_Log;
   int32_t m_LastReadLen = 0;
-  int32_t m_MapType = 0;
   uint8_t m_RxBuf[kRxBufferLen] = {};
   uint8_t m_TxBuf[kTxBufferLen] = {};
   std::vector<StepState> m_StepStates;  // by flat index

@@ -71,6 +71,9 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
       onMapEcho(n, *dev, frame);
       break;
     case kvt::kReplyMapPoint:
+      // The read-backs of a map write are the write's own; they ask for no
+      // further points.
+      if (s == 2 && size_t(n) < m_StepStates.size() && m_StepStates[size_t(n)].write.active) break;
       if (ReadNextMapPoint(n)) return kvt::kReplyMapPoint;
       if (s == 5) QueryVersion(n);
       else if (s == 1) finishStep(n, *dev, StepOutcome::kDone);

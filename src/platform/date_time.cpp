@@ -42,7 +42,7 @@ int DaysInMonth(int y, int m) {
 
 std::string Pad(int v, int width) {
   std::string s = std::to_string(v < 0 ? -v : v);
-  while (static_cast<int>(s.size()) < width) s.insert(0, "0");
+  if (static_cast<int>(s.size()) < width) s = std::string(static_cast<size_t>(width) - s.size(), '0') + s;
   return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <memory>
 #include <vector>
@@ -287,8 +289,9 @@ TEST_F(UsbIoTest, WritesReportIdThenCommand) {
   ASSERT_EQ(fake.transfers.size(), 1u);
   EXPECT_EQ(fake.transfers[0].endpoint, 0x02);
   EXPECT_EQ(fake.transfers[0].timeout, 200u);
-  Bytes report{2};
-  report.insert(report.end(), cmd.begin(), cmd.end());
+  Bytes report(cmd.size() + 1);
+  report[0] = 2;
+  std::copy(cmd.begin(), cmd.end(), report.begin() + 1);
   EXPECT_EQ(fake.transfers[0].data, report);
 
   // Failures report <= 0 so that callers testing "> 0" see them.

@@ -1,0 +1,188 @@
+// Whole runs against simulated sensors on pseudo-terminals: the start-up
+// step that reads every device's id and version, and a PM2.5 map written to
+// a bench of ten devices, point by point with acknowledgement, where one
+// device stays silent and one echoes wrong values.
+#include <gtest/gtest.h>
+
+#include "monitor_fixture.h"
+
+namespace {
+
+using monitortest::Bytes;
+using monitortest::MonitorTest;
+using testsupport::SimSensor;
+
+std::vector<int> PointsOf(const SimSensor& sim, uint8_t cmd) {
+  std::vector<int> points;
+  for (const auto& c : sim.commands())
+    if (c[1] == cmd) points.push_back(c[3]);
+  return points;
+}
+
+class MonitorRunTest : public MonitorTest {
+ protected:
+  // One acquisition tick of the main window: every device reads, the step
+  // check runs, then a second passes.
+  int tick() {
+    pump();
+    const int r = mon->GetStepResult();
+    clock.advanceMs(1000);
+    return r;
+  }
+};
+
+TEST_F(MonitorRunTest, StartUpStepReadsIdAndVersionOfEveryDevice) {
+  const uint8_t firmware[4][3] = {{15, 8, 6}, {16, 1, 2}, {17, 12, 31}, {15, 1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(addSerial(220));
+    sims.back()->hwId = {0x10, uint8_t(0x20 + i), 0x30, 0x40, 0x50, 0x60};
+    std::copy(firmware[i], firmware[i] + 3, sims.back()->firmware.begin());
+  }
+  sims[2]->behaviour = SimSensor::Behaviour::Silent;  // reports, never answers
+
+  mon->SetStep(6);
+  EXPECT_EQ(mon->GetStepText(), "读ID，读版本号...");
+  EXPECT_EQ(mon->RunStep(), -1);
+  int result = -1;
+  int ticks = 0;
+  for (; ticks < 60 && result != 6; ++ticks) {
+    for (auto& s : sims) s->sendData(120, 240);
+    result = tick();
+  }
+  ASSERT_EQ(result, 6);
+  // The silent device was asked once per interval, six times, before the
+  // step could end.
+  EXPECT_EQ(PointsOf(*sims[2], 0xB4).size(), 6u);
+  EXPECT_GE(ticks, 5 * 4);
+
+  const char* const ids[4] = {"10 20 30 40 50 60 00 ", "10 21 30 40 50 60 00 ", "", "10 23 30 40 50 60 00 "};
+  const char* const dates[4] = {"150806", "160102", "000000", "150101"};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(mon->GetDeviceIDStr(n), ids[n]);
+    EXPECT_EQ(mon->GetDevice(n)->GetFirmwareDateText(), dates[n]);
+    EXPECT_EQ(mon->GetStepOutcome(n), n == 2 ? StepOutcome::kGaveUp : StepOutcome::kDone);
+    if (n != 2) {
+      EXPECT_EQ(PointsOf(*sims[size_t(n)], 0xB4).size(), 1u);
+    }
+  }
+}
+
+class MonitorMapWriteTest : public MonitorRunTest {
+ protected:
+  // Prepares a device as the user calibration does: a scaled map, no
+  // pending numbers, no point status; the step number is set directly.
+  void prepare(int n) {
+    KVTDeviceInfo* d = mon->GetDevice(n);
+    ASSERT_TRUE(CalMap_ScaleY(d->GetMap(2), 1.0f + 0.05f * float(n)));
+    d->ClearPending();
+    d->SetMapStatus(2, 0);
+    d->m_StepDone = 1;  // left so by the start-up step
+  }
+  void expectDeviceHoldsHostMap(int n) {
+    const CalMap* map = mon->GetDevice(n)->GetMap(2);
+    const auto& simMap = sims[size_t(n)]->maps[2];
+    for (int p = 0; p < 5; ++p) {
+      EXPECT_EQ(simMap[size_t(p)].first, map->pt[p].x) << n << "/" << p;
+      EXPECT_EQ(simMap[size_t(p)].second, map->pt[p].y) << n << "/" << p;
+    }
+  }
+};
+
+TEST_F(MonitorMapWriteTest, TenDevicesEachToldTheTruth) {
+  mon->SetMapType(2);
+  const uint16_t models[10] = {0, 1, 0, 1, 0, 220, 220, 220, 220, 220};
+  for (uint16_t m : models) ASSERT_TRUE(addSerial(m));
+  sims[3]->behaviour = SimSensor::Behaviour::Wrong;   // echoes y + 1
+  sims[7]->behaviour = SimSensor::Behaviour::Silent;  // never echoes
+  for (int n = 0; n < 10; ++n) prepare(n);
+  mon->m_Decode.m_Step = 2;
+
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(mon->WriteMap(n), 1);
+  int result = -1;
+  int ticks = 0;
+  for (; ticks < 60 && result != 2; ++ticks) {
+    result = tick();
+    // The step cannot end while the silent device is still being tried.
+    if (PointsOf(*sims[7], 0xA8).size() < 6) {
+      EXPECT_EQ(result, -1) << ticks;
+    }
+  }
+  ASSERT_EQ(result, 2);
+
+  const StepOutcome expected[10] = {StepOutcome::kDone, StepOutcome::kDone,     StepOutcome::kDone,
+                                    StepOutcome::kMismatch, StepOutcome::kDone, StepOutcome::kDone,
+                                    StepOutcome::kDone, StepOutcome::kGaveUp,   StepOutcome::kDone,
+                                    StepOutcome::kDone};
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(mon->GetStepOutcome(n), expected[n]) << n;
+  EXPECT_EQ(mon->DevicesWithOutcome(StepOutcome::kDone), (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 9}));
+  EXPECT_EQ(mon->DevicesWithOutcome(StepOutcome::kMismatch), std::vector<int>{3});
+  EXPECT_EQ(mon->DevicesWithOutcome(StepOutcome::kGaveUp), std::vector<int>{7});
+
+  for (int n : {0, 1, 2, 4, 5, 6, 8, 9}) expectDeviceHoldsHostMap(n);
+  // Models 0 and 1: every point at once, each with its read-back.
+  for (int n : {0, 1, 2, 3, 4}) {
+    EXPECT_EQ(PointsOf(*sims[size_t(n)], 0xA8), (std::vector<int>{0, 1, 2, 3, 4})) << n;
+    EXPECT_EQ(PointsOf(*sims[size_t(n)], 0xA9), (std::vector<int>{0, 1, 2, 3, 4})) << n;
+  }
+  // The echo-driven chain: each point once, in order, no read-backs.
+  for (int n : {5, 6, 8, 9}) {
+    EXPECT_EQ(PointsOf(*sims[size_t(n)], 0xA8), (std::vector<int>{0, 1, 2, 3, 4})) << n;
+    EXPECT_TRUE(PointsOf(*sims[size_t(n)], 0xA9).empty()) << n;
+    const KVTDeviceInfo* d = mon->GetDevice(n);
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(d->m_MapStatus[0][p], 2) << n << "/" << p;
+  }
+  // The silent device: point 0, five more times, then given up.
+  EXPECT_EQ(PointsOf(*sims[7], 0xA8), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MonitorMapWriteTest, ChainSendsTheNextPointOnlyAfterTheEcho) {
+  mon->SetMapType(2);
+  ASSERT_TRUE(addSerial(220));
+  ASSERT_TRUE(addSerial(220));  // a second device, written too, answers at once
+  prepare(0);
+  prepare(1);
+  SimSensor& sim = *sims[0];
+  std::vector<std::array<uint8_t, 19>> held;
+  sim.onCommand = [&](const std::array<uint8_t, 19>& cmd) -> std::optional<Bytes> {
+    if (cmd[1] != 0xA8) return std::nullopt;
+    held.push_back(cmd);
+    return Bytes{};  // the echo waits until the test lets it go
+  };
+  mon->m_Decode.m_Step = 2;
+  mon->WriteMap(0);
+  mon->WriteMap(1);
+
+  for (int p = 0; p < 5; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(tick(), -1);
+    ASSERT_EQ(held.size(), size_t(p + 1));
+    EXPECT_EQ(held.back()[3], p);
+    EXPECT_EQ(tick(), -1);  // nothing more goes out while the echo is held
+    EXPECT_EQ(held.size(), size_t(p + 1));
+    ASSERT_TRUE(sim.sendRaw(sim.answer(held.back())));
+  }
+  pump();
+  EXPECT_EQ(mon->GetStepResult(), 2);
+  EXPECT_EQ(mon->GetStepOutcome(0), StepOutcome::kDone);
+  EXPECT_EQ(mon->GetStepOutcome(1), StepOutcome::kDone);
+  expectDeviceHoldsHostMap(0);
+}
+
+TEST_F(MonitorMapWriteTest, DevicesNotWrittenDoNotHoldTheStep) {
+  mon->SetMapType(2);
+  ASSERT_TRUE(addSerial(220));
+  ASSERT_TRUE(addSerial(220));
+  prepare(0);
+  mon->GetDevice(1)->m_StepDone = 0;  // never took part in a step
+  mon->m_Decode.m_Step = 2;
+  mon->WriteMap(0);
+  int result = -1;
+  for (int i = 0; i < 5 && result != 2; ++i) result = tick();
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(mon->GetStepOutcome(0), StepOutcome::kDone);
+  EXPECT_EQ(mon->GetStepOutcome(1), StepOutcome::kNone);
+  EXPECT_TRUE(PointsOf(*sims[1], 0xA8).empty());
+}
+
+}  // namespace
