@@ -6,7 +6,8 @@
 #include "platform/date_time.h"
 #include "platform/hooks.h"
 
-SMonitorDevice::SMonitorDevice(UsbApi usbApi) : m_Usb(std::move(usbApi)) {
+SMonitorDevice::SMonitorDevice(UsbApi usbApi, uint16_t lanPort)
+    : m_Usb(std::move(usbApi)), m_Ethernet(lanPort, lanPort) {
   m_Usb.SetDeviceCounter(&m_DevCounter);
   m_Coms.SetDeviceCounter(&m_DevCounter);
   m_Zigbee.SetDeviceCounter(&m_DevCounter);

@@ -45,7 +45,9 @@ class SMonitorDevice {
   // id-and-version step and the map write).
   static constexpr int kStepTries = 6;
 
-  explicit SMonitorDevice(UsbApi usbApi = RealUsbApi());
+  // `lanPort`: the UDP port of the LAN part (tests use an ephemeral one).
+  explicit SMonitorDevice(UsbApi usbApi = RealUsbApi(),
+                          uint16_t lanPort = platform::IpDevLib::kDefaultPort);
   ~SMonitorDevice();
   SMonitorDevice(const SMonitorDevice&) = delete;
   SMonitorDevice& operator=(const SMonitorDevice&) = delete;

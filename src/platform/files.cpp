@@ -116,11 +116,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   return WriteFileAtomic(path, data.data(), data.size());
 }
 
-bool LoadTextLines(const std::string& path, std::vector<std::string>& lines) {
-  std::string all;
-  if (!ReadWholeFile(path, all)) return false;
-  if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
-  lines.clear();
+std::vector<std::string> SplitLines(const std::string& all) {
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < all.size()) {
     size_t nl = all.find('\n', start);
@@ -131,6 +128,14 @@ bool LoadTextLines(const std::string& path, std::vector<std::string>& lines) {
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
+  return lines;
+}
+
+bool LoadTextLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string all;
+  if (!ReadWholeFile(path, all)) return false;
+  if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
+  lines = SplitLines(all);
   return true;
 }
 

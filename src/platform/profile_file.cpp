@@ -62,16 +62,7 @@ bool Load(const std::string& path, Loaded& out) {
     all.erase(0, 3);
   }
   out.crlf = all.find("\r\n") != std::string::npos;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t nl = all.find('\n', start);
-    size_t end = nl == std::string::npos ? all.size() : nl;
-    size_t lineEnd = end;
-    if (lineEnd > start && all[lineEnd - 1] == '\r') --lineEnd;
-    out.lines.push_back(all.substr(start, lineEnd - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
+  out.lines = SplitLines(all);
   return true;
 }
 
