@@ -150,7 +150,10 @@ void SMonitorDevice::ReopenComs(int n) {
 }
 
 void SMonitorDevice::RescanComs(uint16_t modelCode) {
-  m_Coms.ScanComs(modelCode, "");
+  // The coordinator's port is not for the serial set to take.
+  std::vector<int> held;
+  if (m_Zigbee.IsActive()) held.push_back(m_Zigbee.PortNumber());
+  m_Coms.ScanComs(modelCode, "", held);
   RenumberDevices();
   if (modelCode == 188)
     for (int n = 0; n < GetDeviceCount(); ++n) AskData(n);

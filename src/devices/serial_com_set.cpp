@@ -1,5 +1,10 @@
 #include "devices/serial_com_set.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
 #include "platform/com_port_map.h"
 
 LPComs::LPComs() { m_Ports.reserve(kMaxPorts); }
@@ -46,17 +51,52 @@ bool LPComs::AddCom(int port, uint16_t model, const std::string& name) {
   return true;
 }
 
-bool LPComs::ScanComs(uint16_t model, const std::string& name) {
+bool LPComs::ScanComs(uint16_t model, const std::string& name, const std::vector<int>& heldElsewhere) {
   std::vector<int> list;
   list.reserve(256);
   EnumComPorts(list);
+  // Opening a held port again would fail at best (the open is exclusive),
+  // so held ports are skipped, also under another number of the same
+  // device file.
+  const std::map<int, std::string> paths = platform::ComPortMap().Entries();
+  // The file a port's path finally names (links followed).
+  auto fileOf = [&](int port) -> std::string {
+    auto it = paths.find(port);
+    if (it == paths.end()) return "";
+    std::error_code ec;
+    const std::filesystem::path c = std::filesystem::canonical(it->second, ec);
+    return ec ? it->second : c.string();
+  };
+  std::vector<std::string> heldFiles;
+  auto holdPath = [&](int port) {
+    const std::string f = fileOf(port);
+    if (!f.empty()) heldFiles.push_back(f);
+  };
+  std::vector<int> held = heldElsewhere;
+  for (const LPSTDCom& p : m_Ports)
+    if (p.IsOpened()) held.push_back(p.PortNumber());
+  if (m_Fan.m_Port.IsOpened()) held.push_back(m_Fan.m_Port.PortNumber());
+  for (int port : held) holdPath(port);
+  auto isHeld = [&](int port) {
+    if (std::find(held.begin(), held.end(), port) != held.end()) return true;
+    const std::string f = fileOf(port);
+    return !f.empty() && std::find(heldFiles.begin(), heldFiles.end(), f) != heldFiles.end();
+  };
+
   for (int port : list) {
+    if (isHeld(port)) continue;
+    bool opened = false;
     if (m_FanPort != 0 && port == m_FanPort) {
       m_Fan.OpenFanCom(port);
+      opened = m_Fan.m_Port.IsOpened();
     } else if (m_ExcludedPort != 0 && port == m_ExcludedPort) {
       continue;
     } else {
-      AddCom(port, model, name);
+      opened = AddCom(port, model, name);
+    }
+    if (opened) {
+      held.push_back(port);
+      holdPath(port);
     }
   }
   return true;

@@ -32,8 +32,10 @@ class LPComs {
   // no device number is used.
   bool AddCom(int port, uint16_t model, const std::string& name);
   // Adds every port of the machine (the fan port goes to the relay, the
-  // excluded port is left alone). Always true.
-  bool ScanComs(uint16_t model, const std::string& name);
+  // excluded port is left alone). Ports already held, by this set, its
+  // relay or another part (`heldElsewhere`: port numbers), are skipped, so
+  // a rescan adds only what is new. Always true.
+  bool ScanComs(uint16_t model, const std::string& name, const std::vector<int>& heldElsewhere = {});
   // The record's model code, and the line speed and head byte of its port
   // (m_Slot). The port takes the speed at its next open. Always true.
   bool SetComType(KVTDeviceInfo& rec, uint16_t model);

@@ -1,5 +1,6 @@
 // Whole runs against simulated sensors on pseudo-terminals: the start-up
-// step that reads every device's id and version, and a PM2.5 map written to
+// step that reads every device's id and version, the init step that turns
+// payload scrambling on, and a PM2.5 map written to
 // a bench of ten devices, point by point with acknowledgement, where one
 // device stays silent and one echoes wrong values.
 #include <gtest/gtest.h>
@@ -66,6 +67,62 @@ TEST_F(MonitorRunTest, StartUpStepReadsIdAndVersionOfEveryDevice) {
       EXPECT_EQ(PointsOf(*sims[size_t(n)], 0xB4).size(), 1u);
     }
   }
+}
+
+TEST_F(MonitorRunTest, InitStepSwitchesScramblingOnEverywhere) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(addSerial(220));
+  // Device 0 reports already; device 1 has not reported, so it is first
+  // told its frame format; device 2 scrambles already.
+  sims[0]->sendData(120, 240);
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    pump(50);
+    return mon->GetDevice(0)->m_ReportState == 1;
+  }));
+  sims[2]->scrambling = true;
+  mon->GetDevice(2)->m_ScrambleState = 255;
+  mon->GetDevice(2)->m_ScrambleKey = sims[2]->scrambleKey;
+
+  mon->SetStep(4);
+  EXPECT_EQ(mon->GetStepText(), "初始化...");
+  EXPECT_EQ(mon->RunStep(), -1);
+  int result = -1;
+  for (int ticks = 0; ticks < 20 && result != 4; ++ticks) {
+    sims[0]->sendData(120, 240);
+    result = tick();
+  }
+  ASSERT_EQ(result, 4);
+
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(mon->GetStepOutcome(n), StepOutcome::kDone);
+    EXPECT_EQ(mon->GetDevice(n)->m_ScrambleState, 255);
+    EXPECT_EQ(mon->GetDevice(n)->m_ScrambleKey, sims[size_t(n)]->scrambleKey);
+    EXPECT_TRUE(sims[size_t(n)]->scrambling);
+    for (const auto& c : sims[size_t(n)]->commands())
+      if (c[1] == 0xC6) {
+        EXPECT_EQ(c[2], 1);
+        EXPECT_EQ(c[3], 1);
+      }
+  }
+  EXPECT_FALSE(PointsOf(*sims[0], 0xC6).empty());
+  EXPECT_TRUE(PointsOf(*sims[0], 0xB4).empty());
+  EXPECT_EQ(PointsOf(*sims[1], 0xB4).size(), 2u);  // the frame-format pair
+  EXPECT_FALSE(PointsOf(*sims[1], 0xC6).empty());
+  EXPECT_TRUE(PointsOf(*sims[2], 0xC6).empty());
+
+  // Both sides now scramble with the same key: scrambled queries are
+  // understood and their scrambled answers decoded.
+  for (int n = 0; n < 3; ++n) {
+    sims[size_t(n)]->devId = {uint8_t(0x31 + n), 0x32, 0x33, 0x34};
+    EXPECT_TRUE(mon->QueryDeviceInfo(n)) << n;
+  }
+  testsupport::WaitFor([&] {
+    pump(50);
+    return mon->HasDeviceId(0) && mon->HasDeviceId(1) && mon->HasDeviceId(2);
+  });
+  EXPECT_EQ(mon->GetDeviceName(0), "3132-3334");
+  EXPECT_EQ(mon->GetDeviceName(1), "3232-3334");
+  EXPECT_EQ(mon->GetDeviceName(2), "3332-3334");
 }
 
 class MonitorMapWriteTest : public MonitorRunTest {

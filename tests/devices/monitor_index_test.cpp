@@ -94,6 +94,28 @@ TEST_F(MonitorIndexTest, ReopenKeepsNumbering) {
   EXPECT_GE(clock.sleptMs(), 1000u);  // 500 ms between close and open, per port
 }
 
+TEST_F(MonitorIndexTest, RescanAddsOnlyPortsNotHeldAlready) {
+  testsupport::PtyPair a, b, coordinator;
+  ASSERT_TRUE(sandbox.link("usb-a", a.slavePath()));
+  ASSERT_TRUE(sandbox.link("usb-b", b.slavePath()));
+  ASSERT_TRUE(sandbox.link("usb-c", coordinator.slavePath()));
+  std::vector<int> ports;
+  EnumComPorts(ports);
+  ASSERT_EQ(ports, (std::vector<int>{1, 2, 3}));
+  ASSERT_TRUE(mon->m_Zigbee.Open(3));
+  ASSERT_TRUE(mon->m_Coms.AddCom(2, 220, ""));
+
+  for (int scan = 0; scan < 2; ++scan) {
+    SCOPED_TRACE(scan);
+    mon->RescanComs(220);
+    expectReachable({kTransportSerial, kTransportSerial});
+    EXPECT_EQ(mon->m_Coms.Port(0).PortNumber(), 2);
+    EXPECT_EQ(mon->m_Coms.Port(1).PortNumber(), 1);
+    EXPECT_TRUE(rec.texts().empty());
+  }
+  EXPECT_TRUE(mon->m_Zigbee.IsActive());
+}
+
 TEST_F(MonitorIndexTest, DeviceHeardLaterIsReachableAndRenumberingRestoresTransportOrder) {
   ASSERT_TRUE(addSerial(220));
   mon->m_AirFile.AddComputedDevice(1);

@@ -160,13 +160,51 @@ TEST_F(SerialComSetTest, ScanAddsEveryPortButTheExcludedOne) {
   EXPECT_EQ(coms.Port(1).m_Info.m_ModelCode, 160);
   EXPECT_EQ(coms.Port(1).m_Info.m_FrameLen, 10);
 
-  // A second scan finds the ports busy: messages, nothing added.
+  // A second scan adds only the port it left alone before; the ports it
+  // holds are not opened again (no open-failure messages).
   rec.clear();
   coms.m_ExcludedPort = 0;
   EXPECT_TRUE(coms.ScanComs(160, ""));
-  EXPECT_EQ(coms.Count(), 3);  // only port 2 was free
-  EXPECT_EQ(rec.texts().size(), 2u);
+  ASSERT_EQ(coms.Count(), 3);
+  EXPECT_EQ(coms.Port(2).PortNumber(), 2);
+  EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(counter, 10);
+}
+
+TEST_F(SerialComSetTest, RescanSkipsEveryPortAlreadyHeld) {
+  // Ports 1..6 on the fake machine.
+  PtyPair p[6];
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(sandbox.link(std::string("usb-") + char('a' + i), p[i].slavePath()));
+  std::vector<int> list;
+  EnumComPorts(list);
+  ASSERT_EQ(list, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+  ASSERT_TRUE(coms.AddCom(1, 140, ""));            // held by the set
+  ASSERT_TRUE(coms.AddCom(2, kFanRelayModel, ""));  // held by the relay
+  // Port 3 is held by another part of the workbench; port 9 names the
+  // device of port 1 by its own path; port 5 is held by another program.
+  ASSERT_TRUE(sandbox.map(9, p[0].slavePath()));
+  platform::SerialPort other;
+  ASSERT_TRUE(other.Open(p[4].slavePath()));
+  rec.clear();
+
+  EXPECT_TRUE(coms.ScanComs(140, "", {3}));
+
+  std::vector<int> numbers;
+  for (int slot = 0; slot < coms.Count(); ++slot) numbers.push_back(coms.Port(slot).PortNumber());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(counter, 10);
+  // Only the port held outside the workbench was tried and refused.
+  ASSERT_EQ(rec.texts().size(), 1u);
+  EXPECT_NE(rec.texts()[0].find("usb-e"), std::string::npos) << rec.texts()[0];
+  EXPECT_EQ(coms.m_Fan.m_Port.PortNumber(), 2);
+  EXPECT_TRUE(coms.m_Fan.m_Port.IsOpened());
+
+  // The ports kept their handles: port 1 still carries data.
+  ASSERT_TRUE(coms.Port(0).IsOpened());
+  ASSERT_TRUE(p[0].write({1, 2, 3}));
+  ASSERT_TRUE(p[0].waitSlaveQueued(3));
+  EXPECT_EQ(coms.Port(0).ReadData(), 3);
 }
 
 TEST_F(SerialComSetTest, ScanGivesTheFanPortToTheRelay) {

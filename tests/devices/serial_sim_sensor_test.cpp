@@ -173,6 +173,36 @@ TEST_F(SerialSimSensorTest, ScramblingSwitchedOnByCommand) {
   EXPECT_TRUE(sim.scrambling);
 }
 
+TEST_F(SerialSimSensorTest, ScramblingRequestsAreAnsweredWithTheNewState) {
+  // The requests the workbench sends: on (1, 1), off (1, 0), and off after
+  // a bad answer (0, 0); each answer must leave the record in the state
+  // asked for, and the sensor scrambling accordingly.
+  const struct {
+    bool before;
+    uint8_t b2, b3;
+    uint8_t answer3;
+    bool after;
+  } cases[] = {
+      {false, 1, 1, 9, true}, {true, 1, 1, 9, true},   {true, 1, 0, 8, false},
+      {false, 1, 0, 8, false}, {true, 0, 0, 0, false}, {false, 0, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " " << int(c.b2) << "/" << int(c.b3));
+    sim.scrambling = c.before;
+    dev().m_ScrambleState = 128;
+    dev().m_ScrambleKey = 0;
+    ASSERT_TRUE(codec.BuildScrambleMode(buf, c.b2, c.b3));
+    Bytes reply;
+    ASSERT_TRUE(exchange(buf, reply));
+    EXPECT_EQ(reply[2], c.b2);
+    EXPECT_EQ(reply[3], c.answer3);
+    EXPECT_EQ(decode(reply), kvt::kReplyScramble);
+    EXPECT_EQ(dev().m_ScrambleState, c.after ? 255 : 0);
+    EXPECT_EQ(dev().m_ScrambleKey, sim.scrambleKey);
+    EXPECT_EQ(sim.scrambling, c.after);
+  }
+}
+
 TEST_F(SerialSimSensorTest, SilentSensorAnswersNothing) {
   sim.behaviour = SimSensor::Behaviour::Silent;
   ASSERT_TRUE(codec.BuildInfoQuery(buf));

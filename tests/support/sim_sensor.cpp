@@ -140,12 +140,16 @@ Bytes SimSensor::answer(const std::array<uint8_t, 19>& cmd) {
       }
       return finish(cmd);
     case 0xC6: {
+      // Byte 3 of the request asks for on (non-zero) or off (0). The
+      // answer, sent plain, tells the new state with the key in byte 16:
+      // in byte 3 as 9 (on) or 8 (off), or as 1 / 0 when the request's
+      // byte 2 was 0. Later frames follow the new state.
+      const bool on = cmd[3] != 0;
       r[2] = cmd[2];
-      r[3] = cmd[2] == 0 ? uint8_t(scrambling ? 1 : 0) : cmd[3];
+      r[3] = cmd[2] == 0 ? uint8_t(on ? 1 : 0) : uint8_t(on ? 9 : 8);
       r[16] = scrambleKey;
       Bytes out = finish(r);
-      if (cmd[2] != 0 && cmd[3] == 9) scrambling = true;
-      if (cmd[2] != 0 && cmd[3] == 8) scrambling = false;
+      scrambling = on;
       return out;
     }
     default:

@@ -3,12 +3,13 @@
 // use the program's codec, so it checks it independently): it answers the
 // info query (0xA6) and the version query (0xB4 / 7 -> 0xB5), echoes map
 // writes (0xA8) and answers map reads (0xA9) from maps of its own, switches
-// payload scrambling on 0xC6, and sends 0xA5 data frames and 10-byte 0xC0
+// payload scrambling on or off on 0xC6 (byte 3 non-zero: on) and answers
+// with the new state, and sends 0xA5 data frames and 10-byte 0xC0
 // frames when told to. Hooks make it stay silent, send garbage, answer with
 // wrong values, or replace any answer.
 //
-// It runs on whatever link it is given (the master side of a pty, later a
-// UDP socket) and does nothing by itself: the test calls poll() to let it
+// It runs on whatever link it is given (the master side of a pty, or a UDP
+// socket on loopback, see sim_udp_link.h) and does nothing by itself: the test calls poll() to let it
 // read its commands and answer them. No threads.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace testsupport {
 
 uint32_t Ipv4(const std::string& text) {
@@ -57,6 +59,16 @@ std::vector<uint8_t> UdpPeer::receive(int timeoutMs) {
   const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
   if (n > 0) out.assign(buf, buf + n);
   return out;
+}
+
+int UdpPeer::receiveNow(uint8_t* p, size_t n) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t r = ::recv(fd_, p, n, MSG_DONTWAIT);
+    if (r >= 0) return static_cast<int>(r);
+    if (errno == EINTR) continue;
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  }
 }
 
 }  // namespace testsupport

@@ -28,6 +28,9 @@ class UdpPeer {
   bool sendTo(uint16_t port, const std::vector<uint8_t>& bytes);
   // One datagram, waiting at most timeoutMs; empty when none came.
   std::vector<uint8_t> receive(int timeoutMs = 2000);
+  // One waiting datagram into p (cut at n bytes) without waiting: its
+  // length, 0 when none waits, -1 on an error.
+  int receiveNow(uint8_t* p, size_t n);
 
  private:
   int fd_ = -1;

@@ -1,0 +1,10 @@
+#include "app/app_windows.h"
+
+namespace app {
+
+AppWindows& windows() {
+  static AppWindows w;
+  return w;
+}
+
+}  // namespace app

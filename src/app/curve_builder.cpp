@@ -1,0 +1,160 @@
+#include "app/curve_builder.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/display_modes.h"
+
+namespace app {
+
+namespace {
+const platform::Rgb kRed{255, 0, 0};
+const platform::Rgb kBlue{0, 0, 255};
+
+// Two curves of the current device: the first value on its own series in
+// red, the second on the next series in blue (modes 9 and 15).
+// Modes whose value is one word times a factor (as CurveValue gives it).
+struct WordScale {
+  uint16_t SAirData::*word;
+  double factor;
+};
+std::optional<WordScale> PlainWord(int mode, int subType) {
+  switch (mode) {
+    case 7: return WordScale{&SAirData::m_PM25, subType == 1 ? 1.0 : 0.1};
+    case 25: return WordScale{&SAirData::m_PM25, 0.1};
+    case 8: return WordScale{&SAirData::m_PM10, subType == 1 ? 1.0 : 0.1};
+    case 13: return WordScale{&SAirData::m_Dots, 1.0};
+    case 16: return WordScale{&SAirData::m_JqAD, 0.1};
+    case 17: return WordScale{&SAirData::m_Jq, 0.1};
+    case 18: return WordScale{&SAirData::m_TvocAD, 0.1};
+    case 19: return WordScale{&SAirData::m_Tvoc, 0.001};
+    case 20: return WordScale{&SAirData::m_CO2, 1.0};
+    default: return std::nullopt;
+  }
+}
+
+void AddPair(const LiveCurves& curves, const CurveContext& c, double first, double second) {
+  if (platform::ChartSeries* s = curves.Get(c.device + 1)) AddColouredPoint(*s, first, "", kRed);
+  if (platform::ChartSeries* s = curves.Get(c.device + 2)) AddColouredPoint(*s, second, "", kBlue);
+}
+
+void AddChannels(const LiveCurves& curves, const CurveContext& c, const SAirData& a, const std::string& label) {
+  if (c.allChannels) {
+    for (int ch = 0; ch <= 12; ++ch) curves.AddToDevice(ch, a.m_Param[ch] * 0.1, label);
+  } else if (c.channel >= 0 && c.channel <= 12) {
+    curves.AddToDevice(c.channel, a.m_Param[c.channel] * 0.1, label);
+  }
+}
+}  // namespace
+
+void AddColouredPoint(platform::ChartSeries& s, double y, const std::string& label, platform::Rgb colour) {
+  if (s.count() == 0 && s.colour() != colour) s.SetColour(colour);
+  s.AddY(y, label, colour == s.colour() ? platform::kSeriesColour : colour);
+}
+
+void LiveCurves::AddToDevice(int n, double value, const std::string& label) const {
+  if (n < 0 || n >= kLiveCurves) return;
+  AddColouredPoint(base_[n + 1], value, label, CurveColour(n));
+}
+
+int MultiParamSeries(int n, int j) {
+  if (n < 0 || j < 1 || j > 5) return 0;
+  const int k = n * 10 + j;
+  return k <= kLiveCurves ? k : 0;
+}
+
+void AppendMultiParam(const LiveCurves& curves, const CurveContext& c, const SAirData& a) {
+  if (c.mode != 26) return;
+  for (int j = 1; j <= 5; ++j) {
+    if (!c.choices[size_t(j - 1)]) continue;
+    platform::ChartSeries* s = curves.Get(MultiParamSeries(c.device, j));
+    if (!s) continue;
+    AddColouredPoint(*s, MultiParamValue(a, j) * c.scales[size_t(j - 1)], "", CurveColour(j - 1));
+  }
+}
+
+void AppendRecord(const LiveCurves& curves, const CurveContext& c, const SAirData& a, int index) {
+  const int repeat = std::max(1, c.repeat);
+  const int n = c.device;
+  switch (c.mode) {
+    case 8:
+      if (c.subType != 1) {
+        const std::string label = TimeLabel(index, c.timeUnit, c.groupStep);
+        for (int k = 0; k < repeat; ++k) curves.AddToDevice(n, a.m_PM10 * 0.1, label);
+        return;
+      }
+      break;
+    case 9:
+      if (c.isCurrent)
+        for (int k = 0; k < repeat; ++k) AddPair(curves, c, a.m_PM25 * 0.1, a.m_PM10 * 0.1);
+      return;
+    case 15:
+      if (c.isCurrent)
+        for (int k = 0; k < repeat; ++k) AddPair(curves, c, a.m_PM25 * 0.1, a.m_Count1um * 0.1);
+      return;
+    case 23: {
+      const std::string label = TimeLabel(index, c.timeUnit, c.groupStep);
+      for (int k = 0; k < repeat; ++k) AddChannels(curves, c, a, label);
+      return;
+    }
+    case 26:
+      for (int k = 0; k < repeat; ++k) AppendMultiParam(curves, c, a);
+      return;
+    default: break;
+  }
+  const std::optional<double> v = CurveValue(a, c.mode, c.subType);
+  if (!v || n < 0 || n >= kLiveCurves) return;
+  for (int k = 0; k < repeat; ++k) AddColouredPoint(*curves.Get(n + 1), *v, "", CurveColour(n));
+}
+
+void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecordData& s, int from, int to) {
+  if (!s.m_Records) return;
+  from = std::max(from, 0);
+  // Never past the records the store holds.
+  to = std::min<long long>(to, std::min<long long>(s.m_LastIndex + 1LL, s.m_Capacity));
+  if (to <= from) return;
+  const int repeat = std::max(1, c.repeat);
+  const int n = c.device;
+  const bool plain = !(c.mode == 8 && c.subType != 1) && CurveValue(SAirData{}, c.mode, c.subType).has_value();
+  platform::ChartSeries* series = curves.Get(n + 1);
+  if (plain && series) {
+    // The common redraw: one value per record, no labels.
+    series->Reserve(size_t(to - from) * size_t(repeat));
+    const platform::Rgb colour = CurveColour(n);
+    if (series->count() == 0) series->SetColour(colour);
+    const platform::Rgb pointColour = colour == series->colour() ? platform::kSeriesColour : colour;
+    const SAirData* r = s.m_Records;
+    if (const std::optional<WordScale> ws = PlainWord(c.mode, c.subType)) {
+      // Most modes scale one word: read it straight from the records.
+      for (int i = from; i < to; ++i) {
+        const double v = r[i].*(ws->word) * ws->factor;
+        for (int k = 0; k < repeat; ++k) series->AddY(v, "", pointColour);
+      }
+      return;
+    }
+    for (int i = from; i < to; ++i) {
+      const double v = *CurveValue(r[i], c.mode, c.subType);
+      for (int k = 0; k < repeat; ++k) series->AddY(v, "", pointColour);
+    }
+    return;
+  }
+  if (plain) return;  // a single-value mode for a device without a curve
+  for (int i = from; i < to; ++i) AppendRecord(curves, c, s.m_Records[i], i);
+}
+
+std::vector<double> DailyStackMeans(const SRecordData& s) {
+  std::vector<double> sum(288, 0.0), count(288, 0.0);
+  if (s.m_Records) {
+    const long long last = std::min<long long>(s.m_LastIndex, s.m_Capacity);
+    for (long long i = 0; i < last; ++i) {
+      const uint16_t v = s.m_Records[i].m_PM25;
+      if (v == 0) continue;
+      sum[size_t(i % 288)] += v;
+      count[size_t(i % 288)] += 1;
+    }
+  }
+  for (size_t k = 0; k < 288; ++k) sum[k] = count[k] > 0 ? sum[k] / count[k] : 0.0;
+  return sum;
+}
+
+}  // namespace app

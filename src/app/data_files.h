@@ -1,0 +1,96 @@
+// The arithmetic behind the main window's file commands, without any widget:
+// names of saved recordings, matching files to devices by name, the
+// averaged-curve export and the points of the reference scatter plot.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/record_data.h"
+
+class SPMData;
+
+namespace datafiles {
+
+// ---- saved recordings
+// "_yymmdd_hhmmss" of a local date-time (14 Aug 2015 10:30:45 ->
+// "_150814_103045"). Formatted here so no program-wide format changes.
+std::string SaveStamp(double dateTime);
+// A device label made safe as part of a file name: "/", "\" and control
+// characters become "_"; an empty label becomes "_".
+std::string SafeFileLabel(const std::string& label);
+// folder + safe label + stamp + ".str". A name already in `used` gets "_2",
+// "_3", ... before ".str" so that two devices with the same label never
+// overwrite each other's recording; the name returned is added to `used`.
+std::string RecordingFileName(const std::string& folder, const std::string& label, const std::string& stamp,
+                              std::set<std::string>& used);
+// The folder of a path with its trailing "/" ("" for a bare name).
+std::string FolderOf(const std::string& path);
+// The file name without its folders.
+std::string FileNameOf(const std::string& path);
+// The extension with its dot ("" when there is none), as written.
+std::string ExtensionOf(const std::string& path);
+
+// ---- matching files to devices
+enum class Match { kYes, kNo, kTextTooShort, kFileTooShort };
+// Whether `text` (a device's id text or name) occurs in `fileName`. A text
+// or a file name shorter than `minChars` bytes cannot be matched.
+Match MatchFileToText(const std::string& fileName, const std::string& text, size_t minChars);
+constexpr size_t kIdTextMinChars = 17;
+constexpr size_t kDevNameMinChars = 4;
+// The map type of a map file's extension (compared exactly): ".PM25Map" 2,
+// ".JQMap" 17, ".TVOCMap" 33, ".PM10Map" 49; 0 for anything else.
+int MapCodeOfExtension(const std::string& ext);
+
+// ---- open dialog filters
+// The filter list of the open dialog with entry `selected` (1-based:
+// 1 Dylos, 2 ".str", 3 PM2.5 maps, 4 JQ maps, 5 TVOC maps, 6 TSI, 7 wave)
+// first, so it is the one in force; entries separated by ";;".
+std::string OpenDialogFilter(int selected);
+
+// ---- averaged-curve export
+// Row interval in seconds of the interval list's item (no selection: 1).
+int ExportRowSeconds(int item);
+// Records per row: row seconds / seconds per record, at least 1 (records
+// that each stand for more than a row still give one row each).
+int ExportStep(int rowSeconds, uint32_t stepSeconds);
+// Channel 13 (dot counts) is exported as is; the PM channels in tenths.
+int ExportDivisor(int channel);
+// The header piece of one device for the channel on display ("" for
+// channels without one).
+std::string ExportHeaderPiece(int channel);
+// The time column's format: date and time of the row.
+constexpr const char* kExportTimeFormat = "yyyy-mm-dd hh:nn:ss";
+
+struct ExportInput {
+  int channel = 7;
+  int rowSeconds = 1;
+  // The stores of the devices in range, in order; null for a device
+  // without a store (its cells stay empty).
+  std::vector<const SRecordData*> stores;
+  // Store of slot 0: its step and last index set the rows.
+  const SRecordData* first = nullptr;
+  double startTime = 0;  // date-time of record 0
+};
+// Header line then one line per row. A mean the store refuses (range past
+// its end, no records) is an empty cell, never a number.
+std::vector<std::string> ExportLines(const ExportInput& in);
+// UTF-8 with byte-order mark, lines ended by CR LF.
+std::string CsvBytes(const std::vector<std::string>& lines);
+// Writes the bytes, replacing the file. False when the file could not be
+// opened, written or closed (a partial regular file is removed).
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// ---- reference against device
+struct XYPoints {
+  std::vector<double> x, y;
+};
+// x = device series a0, y = reference series a0, for as many entries as the
+// shorter series holds.
+XYPoints ReferencePoints(const SPMData& device, const SPMData& reference);
+// The device series from a store: a0 = m_Count1um, a1 = m_Count25um,
+// a2 = m_PM25, for m_Count records. False (series emptied) without records.
+bool StoreToSeries(const SRecordData& store, SPMData& series);
+
+}  // namespace datafiles

@@ -1,0 +1,213 @@
+#include "app/display_modes.h"
+
+#include <cstdio>
+
+#include "platform/number_text.h"
+
+namespace app {
+
+namespace {
+
+struct Colour {
+  platform::Rgb rgb;
+  const char* name;
+};
+
+const Colour kColours[10] = {
+    {{255, 0, 0}, "红"},     {{0, 0, 255}, "蓝"},   {{0, 128, 0}, "绿"},     {{0, 0, 0}, "黑"},
+    {{255, 0, 255}, "粉"},   {{0, 255, 255}, "青"}, {{196, 120, 20}, "棕"},  {{128, 0, 128}, "紫"},
+    {{128, 128, 128}, "深灰"}, {{255, 255, 0}, "黄"},
+};
+
+const ModeHandler kHandlers[] = {
+    {7, "MnPM252Click", "显示PM2.5曲线", true, true, true},
+    {8, "PM102Click", "显示PM10曲线", true, true, false},
+    {9, "MnPM25PM101Click", "显示PM2.5+PM10", false, false, true},
+    {10, "N1um1Click", "大于1um比率", true, false, false},
+    {11, "MnRatioAbove25UMAvgClick", "比率PM10曲线", true, true, false},
+    {12, "MnRatio1UM_25UMAvgClick", "比率PM25曲线", true, true, false},
+    {13, "MnShowDotsCountClick", "显示粒子数", false, false, true},
+    {14, "MnShowPM25ADAndPM10ADClick", "显示PM25和PM10原始值", false, false, false},
+    {15, "PM252Click", "显示PM25和原始值", false, false, false},
+    {16, "MnShowJQADClick", "显示甲醛AD", true, false, false},
+    {17, "MnShowJQ5secClick", "显示甲醛AD5sec曲线", true, false, true},
+    {18, "MnShowTVocADClick", "显示TVocAD", true, true, false},
+    {19, "MnShowTVocClick", "显示TVoc", true, true, true},
+    {20, "MnCO2Click", "显示CO2", false, false, false},
+    {21, "MnShowTemperatureClick", "显示温度曲线", false, false, true},
+    {22, "MnShowHumitityClick", "显示湿度曲线", false, false, true},
+};
+
+struct MultiParam {
+  const char* name;
+  const char* unit;
+};
+const MultiParam kMultiParams[5] = {
+    {"PM2.5 ", " ug/m^3"}, {"TEMPERATURE ", " ℃"}, {"HUMIDITY ", " %"}, {"TVOC ", " PPM"}, {"CO2 ", " PPM"},
+};
+
+ModeCaptions Row(const char* title, std::optional<std::string> axis, const char* label, int mapType, bool box) {
+  ModeCaptions c;
+  c.title = title;
+  c.axis = std::move(axis);
+  if (label) c.label = label;
+  c.mapType = mapType;
+  c.showPM25AndPM10Box = box;
+  return c;
+}
+
+}  // namespace
+
+platform::Rgb CurveColour(int n) { return kColours[(n < 0 ? -n : n) % 10].rgb; }
+
+std::string CurveColourName(int n) { return n < 0 ? "NoColor" : kColours[n % 10].name; }
+
+ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
+  const std::nullopt_t none = std::nullopt;
+  const std::string q = pm100 ? "PM100" : "PM10";
+  switch (mode) {
+    case 7:
+      if (viewKind == 9) {
+        ModeCaptions c;
+        c.mapTitle = "PM2.5数据对比图-线性-大气环境-48小时";
+        c.mapLeftAxis = "VXM420 PM2.5 [ug/m^3]";
+        c.mapBottomAxis = "TSI PM2.5 [ug/m^3]";
+        return c;
+      }
+      return Row("PM2.5", "PM2.5 [ug/m^3]", "PM25为ug/m3", 2, true);
+    case 8: {
+      ModeCaptions c = Row("", q + " [ug/m^3]", "", 49, true);
+      c.title = q;
+      c.label = q + "为ug/m3";
+      return c;
+    }
+    case 9: return Row("PM25 + PM10", "PM2.5 + PM10 [ug/m^3]", "PM25-10为ug/m3", 2, true);
+    case 10: return Row(">1um的Ratio值", none, "PM25为ug/m3", 2, true);
+    case 11: return Row(">25um的Ratio值", none, "PM10为ug/m3", 49, true);
+    case 12: return Row("1um-25um的Ratio值", none, "PM25为ug/m3", 2, true);
+    case 13: return Row("颗粒数", none, "颗粒数/283mL", 2, true);
+    case 14: return Row("PM25和PM10的原始值", none, "PM25-10为ug/m3", 2, true);
+    case 15: return Row("PM25和原始值", none, "PM25为ug/m3,PM25原始值", 2, true);
+    case 16: return Row("甲醛的AD值", none, "甲醛为ug/m3", 17, false);
+    case 17: return Row("甲醛值", none, "甲醛为ug/m3", 17, false);
+    case 18: return Row("TVOC的AD值", none, "TVOC为PPM", 33, false);
+    case 19: return Row("TVOC", "TVOC [PPM]", "TVOC为PPM", 33, false);
+    case 21: return Row("温度值", none, "温度为°C", 65, false);
+    case 22: return Row("湿度值", none, "湿度为", 65, false);
+    case 24: return Row("通道", none, "通道为", 97, false);
+    case 25: return Row("波形", none, "波形数据", 98, false);
+    case 26: return Row("多参数曲线", std::string(), nullptr, 33, false);
+    default: return {};  // 20, 23 and modes outside 7..26 change nothing
+  }
+}
+
+int AvgChannelForMode(int mode) {
+  switch (mode) {
+    case 7:
+    case 10:
+    case 12:
+    case 14: return 7;
+    case 8:
+    case 11: return 8;
+    case 16:
+    case 17: return 17;
+    case 18:
+    case 19: return 19;
+    case 24: return -1;
+    default: return mode;  // 21 and 22 are their own channels too
+  }
+}
+
+bool ModeDrawsAverages(int mode) {
+  switch (mode) {
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 23: return true;
+    default: return false;
+  }
+}
+
+const ModeHandler* HandlerForMode(int mode) {
+  for (const ModeHandler& h : kHandlers)
+    if (h.mode == mode) return &h;
+  return nullptr;
+}
+
+std::string TimeLabel(int index, int unit, int groupStep) {
+  long long t = index / (unit < 1 ? 1 : unit);
+  if (groupStep > 1) t *= groupStep;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld", t / 60, t % 60);
+  return buf;
+}
+
+std::optional<double> CurveValue(const SAirData& a, int mode, int subType) {
+  switch (mode) {
+    case 7: return subType == 1 ? a.m_PM25 * 1.0 : a.m_PM25 * 0.1;
+    case 25: return a.m_PM25 * 0.1;
+    case 8: return subType == 1 ? a.m_PM10 * 1.0 : a.m_PM10 * 0.1;
+    case 13: return a.m_Dots;
+    case 16: return a.m_JqAD * 0.1;
+    case 17: return a.m_Jq * 0.1;
+    case 18: return a.m_TvocAD * 0.1;
+    case 19: return a.m_Tvoc * 0.001;
+    case 20: return a.m_CO2;
+    case 21: return a.m_TempInt + a.m_TempFrac * 0.01;
+    case 22: return a.m_HumiInt + a.m_HumiFrac * 0.01;
+    default: return std::nullopt;
+  }
+}
+
+double MultiParamValue(const SAirData& a, int j) {
+  switch (j) {
+    case 1: return a.m_PM25 * 0.1;
+    case 2: return a.m_TempInt + a.m_TempFrac * 0.01;
+    case 3: return a.m_HumiInt + a.m_HumiFrac * 0.01;
+    case 4: return a.m_Tvoc * 0.001;
+    case 5: return a.m_CO2;
+    default: return 0;
+  }
+}
+
+std::string MultiParamLegend(int j, double scale) {
+  if (j < 1 || j > 5) return "";
+  const MultiParam& p = kMultiParams[j - 1];
+  std::string scaleText;
+  if (!(scale > 0.99 && scale < 1.01)) scaleText = "x" + platform::FloatToStr(1.0 / scale);
+  return p.name + scaleText + p.unit;
+}
+
+ChartLayout ComputeChartLayout(int clientWidth, int clientHeight, int statusHeight, int panelWidth,
+                               bool liveEnlarged, bool mapEnlarged) {
+  ChartLayout l;
+  const int h = clientHeight - statusHeight - 2;
+  const int half = (h - 4) / 2;
+  l.width = clientWidth - panelWidth - 10;
+  l.live.top = 0;
+  if (liveEnlarged) {
+    l.live.height = h - 2;
+    l.map.visible = false;
+  } else {
+    l.live.height = half;
+    l.map.visible = true;
+  }
+  if (mapEnlarged) {
+    l.map.top = 0;
+    l.map.height = h - 2;
+    l.live.visible = false;
+    // An enlarged mapping chart is shown, so the window is never left with
+    // both charts hidden.
+    l.map.visible = true;
+  } else {
+    l.map.top = half;
+    l.map.height = half;
+    l.live.visible = true;
+  }
+  return l;
+}
+
+}  // namespace app

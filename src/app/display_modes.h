@@ -1,0 +1,79 @@
+// What each display mode of the live chart means, as plain data: the
+// captions it writes, the map type it puts in force, which channel the
+// averages use, what a menu handler does after the redraw, the colour cycle
+// of the curves, the time labels and the layout arithmetic of the two chart
+// panels. No widgets here, so all of it can be checked directly.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/air_data.h"
+#include "platform/chart_series.h"
+
+namespace app {
+
+// ---- colour cycle: series n takes colour n mod 10
+platform::Rgb CurveColour(int n);
+// The colour's name in lists; "NoColor" for a negative n.
+std::string CurveColourName(int n);
+
+// ---- captions of a display mode
+// An unset field leaves that caption as it is.
+struct ModeCaptions {
+  std::optional<std::string> title;      // line 0 of the live chart's title
+  std::optional<std::string> axis;       // the live chart's left-axis title
+  std::optional<std::string> label;      // LabelMapY
+  std::optional<int> mapType;            // the map type put in force
+  bool showPM25AndPM10Box = false;       // CheckBoxPM25AndPM10 shown again
+  // View kind 9 in mode 7 retitles the mapping chart instead.
+  std::optional<std::string> mapTitle, mapLeftAxis, mapBottomAxis;
+};
+// `pm100`: the chosen model is 160 or the current device reports PM100.
+ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100);
+
+// Channel averaged for a mode by the automatic stop and the dot view; -1 none.
+int AvgChannelForMode(int mode);
+// Modes whose redraw shows window averages instead of every record.
+bool ModeDrawsAverages(int mode);
+
+// ---- the display-mode menu handlers: what runs after the redraw
+struct ModeHandler {
+  int mode;
+  const char* name;     // handler name
+  const char* caption;  // its menu caption
+  bool mapCurves;       // redraw the map curves
+  bool mapStatus;       // refresh the map status lines
+  bool timerOn;         // switch the acquisition timer on
+};
+// The handler of a mode, or nullptr for a mode without a menu handler.
+const ModeHandler* HandlerForMode(int mode);
+
+// ---- values and labels of one record
+// "mm:ss" of t = index / unit (times groupStep when grouping); unit and
+// groupStep below 1 count as 1.
+std::string TimeLabel(int index, int unit, int groupStep);
+// The value a single-quantity mode draws for a sample; nullopt for a mode
+// that draws no single value (9, 15, 23, 26 and modes without a curve).
+// `subType` is the device's m_SubType (1 = PM100 sensor).
+std::optional<double> CurveValue(const SAirData& a, int mode, int subType);
+
+// ---- the multi-parameter view (quantities j = 1..5)
+// Value of quantity j before scaling.
+double MultiParamValue(const SAirData& a, int j);
+// Legend title: name, scale text, unit ("PM2.5 x10 ug/m^3", "PM2.5  ug/m^3").
+std::string MultiParamLegend(int j, double scale);
+
+// ---- layout of the two chart panels
+struct ChartPlace {
+  int top = 0, height = 0;
+  bool visible = true;
+};
+struct ChartLayout {
+  int width = 0;
+  ChartPlace live, map;
+};
+ChartLayout ComputeChartLayout(int clientWidth, int clientHeight, int statusHeight, int panelWidth,
+                               bool liveEnlarged, bool mapEnlarged);
+
+}  // namespace app

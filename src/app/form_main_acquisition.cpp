@@ -1,0 +1,530 @@
+// The acquisition loop: starting the devices, the 200 ms tick that polls
+// every device and hands each decoded reply to the window, the status-bar
+// counters, the automatic fan and purifier stop, timed recording, the
+// device list and the current device.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+#include <cstring>
+
+#include "app/form_main.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/number_text.h"
+
+using app::Q;
+using app::Utf8;
+using platform::IntToStr;
+
+namespace {
+constexpr double kMsPerDay = 86400000.0;
+const char* const kSlotOverflowText =
+    "设备数量超过50个：第51个及以后的设备照常通讯，但不记录数据，也不显示曲线。";
+}  // namespace
+
+// ---- starting
+
+void TFormMain::MnUsbLibInitClick() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  md.OpenUsbDevices();
+  OpenListedComPorts();
+  if (md.m_UseEthernet) md.m_Ethernet.Open();
+  RefreshDeviceList();
+  if (m_ModelIndex == 4) Mn420PowerOnClick();
+  platform::SleepMs(500);
+  Timer1->SetEnabled(true);
+  const double now = platform::Now();
+  m_StatusTime = {now, now, now};
+  ListBoxUsbDeviceName->setCurrentRow(0);
+  StartBatchStep(6);
+  md.RunStep();
+}
+
+int TFormMain::OpenListedComPorts() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  if (!md.m_UseSerial) return 0;
+  std::vector<std::string> lines;
+  if (!platform::LoadTextLines(platform::ProgramPath("KVTComList.txt"), lines)) return 0;
+  int opened = 0;
+  try {
+    for (const std::string& line : lines) {
+      if (line.empty() || line.rfind("//", 0) == 0) continue;
+      const int port = platform::StrToInt(line.substr(0, 2));
+      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, 3) : std::string());
+      if (port == 0) {
+        md.RescanComs(static_cast<uint16_t>(model));
+        return 0;
+      }
+      const int before = md.m_Coms.Count();
+      if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
+      // The query goes to the device just added, by its own number; the
+      // relay takes its port without adding a device.
+      if (model == 120 && md.m_Coms.Count() > before)
+        md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
+      ++opened;
+    }
+  } catch (const platform::ConvertError& e) {
+    platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
+  }
+  return opened;
+}
+
+void TFormMain::StartBatchStep(int step) {
+  m_MonitorDevice->SetStep(step);
+  LabelTaskInfo1->setText(Q(m_MonitorDevice->GetStepText()));
+}
+
+void TFormMain::N13Click() { Timer1->SetEnabled(false); }
+void TFormMain::N18Click() { Timer1->SetEnabled(true); }
+void TFormMain::TimerEnable1Click() { Timer1->SetEnabled(!Timer1->Enabled()); }
+
+// ---- the tick
+
+void TFormMain::Timer1Timer() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  const double t0 = platform::Now();
+
+  if (md.m_UseSerial || md.m_UseUsb || md.m_UseEthernet) {
+    for (int i = 0; i < md.GetDeviceCount(); ++i) {
+      try {
+        PollDevice(i);
+      } catch (const std::exception&) {
+        ++m_PollErrors;
+        continue;
+      }
+      platform::SleepMs(1);
+    }
+  }
+  if (md.m_UseZigbee) {
+    const int polls = md.GetDeviceCount(2) + 1;
+    for (int k = 0; k < polls; ++k) PollZigbee();
+  }
+  if (md.m_UseEthernet) {
+    int devNo = -1;
+    md.m_Ethernet.ReadData(devNo);
+  }
+  if (md.m_UseCloud) {
+    const int polls = md.GetDeviceCount(4) / 10 + 1;
+    for (int k = 0; k < polls; ++k) {
+      PollNetDevice();
+      platform::SleepMs(1);
+    }
+  }
+  if (md.GetDeviceCount() > kSlots) NoteSlotOverflow();
+
+  ++m_TimerCount;
+  const double now = platform::Now();
+  const long long ms = static_cast<long long>((now - t0) * kMsPerDay + 0.5);
+  StatusBar1->SetPanelText(
+      0, "TimerCount=" + IntToStr(m_TimerCount) + ";MSec=" + IntToStr(ms) + ";Err=" + IntToStr(m_PollErrors));
+
+  UpdateMinDataCount();
+  StatusBar1->SetPanelText(4, IntToStr(LiveStore(0) ? LiveStore(0)->m_LastIndex : -1) + ";" +
+                                  IntToStr(LiveStore(1) ? LiveStore(1)->m_LastIndex : -1) +
+                                  ";m_MinDataCount=" + IntToStr(m_MinDataCount) + ";");
+
+  const SKVTDecode& d = md.m_Decode;
+  if (!m_RateStarted) {
+    m_RateStarted = true;
+    m_RateStart = now;
+  }
+  // Whole milliseconds, so that 12.5 s of day fractions is not 12.4999.
+  const double elapsed = std::round((now - m_RateStart) * kMsPerDay) / 1000.0;
+  if (elapsed > 10.0) {
+    m_FrameRate = static_cast<int32_t>(static_cast<double>(d.m_ReadCount - m_RateCounter) / elapsed);
+    m_RateCounter = d.m_ReadCount;
+    m_RateStart = now;
+  }
+  StatusBar1->SetPanelText(3, "De03=" + IntToStr(d.m_Type3Frames) + ";De22=" + IntToStr(d.m_MultiFrames) +
+                                  ";DePa=" + IntToStr(d.m_DataFrames) + ";De=" + IntToStr(d.m_ValidFrames) +
+                                  ";WaDe=" + IntToStr(d.m_LongFrames) + ";ToR=" + IntToStr(d.m_ReadCount) +
+                                  ";FR10=" + IntToStr(m_FrameRate));
+
+  CheckCalibrationReply();
+
+  if (m_MinDataCount >= 10) {
+    const int start = m_MinDataCount - 10, end = m_MinDataCount;
+    const int channel = ModeToAvgChannel(m_DisplayMode);
+    float avg = GetRecordsAvg(start, end, channel);
+    // A mean without a counted device (-1) or with a refused window says
+    // nothing about the chamber: it must not switch anything off.
+    const bool sound = avg >= 0 && AutoStopAverageSound(start, end, channel);
+    try {
+      if (CheckBoxAutoStopFan->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg &&
+          sound) {
+        CheckBoxAutoStopFan->setChecked(false);
+        ButtonFanClick();
+      }
+      if (CheckBoxAutoStopJH->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg && sound) {
+        CheckBoxAutoStopJH->setChecked(false);
+        ButtonJHPowerClick();
+      }
+    } catch (const platform::ConvertError& e) {
+      platform::QueueMessage(e.what(), "", platform::MsgKind::Stop);
+      return;
+    }
+    StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(sound ? avg : -1.0f));
+  }
+  if (DBChartDataBinding) DBChartDataBinding->requestSync();
+}
+
+void TFormMain::UpdateMinDataCount() {
+  int64_t best = 999999;
+  const int count = std::min(m_MonitorDevice->GetDeviceCount(), kSlots);
+  for (int n = 0; n < count; ++n) {
+    const SRecordData* s = LiveStore(n);
+    if (!s || s->m_LastIndex < 1) continue;
+    best = std::min<int64_t>(best, int64_t(s->m_LastIndex) * s->m_StepSeconds);
+  }
+  m_MinDataCount = best == 999999 ? 0 : static_cast<int32_t>(best);
+}
+
+bool TFormMain::AutoStopAverageSound(int start, int end, int channel) {
+  if (channel < 0) return false;
+  const int count = std::min(m_MonitorDevice->GetDeviceCount(), kSlots);
+  int counted = 0;
+  for (int n = 0; n < count; ++n) {
+    const SRecordData* s = LiveStore(n);
+    if (!s) continue;
+    if (!m_MonitorDevice->IsStandardDevice(n) && !CheckBoxAvgBD->isChecked()) continue;
+    if (CheckBoxShowSelected->isChecked()) {
+      const QListWidgetItem* it = ListBoxUsbDeviceName->item(n);
+      if (!it || !it->isSelected()) continue;
+    }
+    const int step = std::max<int>(1, static_cast<int>(s->m_StepSeconds));
+    if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return false;
+    ++counted;
+  }
+  return counted > 0;
+}
+
+void TFormMain::PollDevice(int i) {
+  SRecordData* s = LiveStore(i);
+  const int code = m_MonitorDevice->ReadAndProcess(i, s ? &s->m_Current : nullptr);
+  HandleDeviceReply(i, code);
+}
+
+bool TFormMain::PollZigbee() {
+  int dev = -1;
+  const int code = m_MonitorDevice->PollZigbee(dev);
+  return HandleQueuedReply(dev, code);
+}
+
+bool TFormMain::PollNetDevice() {
+  int dev = -1;
+  const int code = m_MonitorDevice->PollCloud(dev);
+  return HandleQueuedReply(dev, code);
+}
+
+bool TFormMain::HandleQueuedReply(int dev, int code) {
+  if (code == 0) return false;
+  SRecordData* s = LiveStore(dev);
+  const SAirData* sample = m_MonitorDevice->GetDeviceSample(dev);
+  if (s && sample) std::memcpy(&s->m_Current, sample, sizeof(SAirData));
+  HandleDeviceReply(dev, code);
+  return true;
+}
+
+void TFormMain::NoteSlotOverflow() {
+  if (m_SlotOverflowTold) return;
+  m_SlotOverflowTold = true;
+  platform::QueueMessage(kSlotOverflowText);
+}
+
+bool TFormMain::RecordSample(int i) {
+  SRecordData* s = LiveStore(i);
+  if (!s) {
+    if (i >= kSlots) NoteSlotOverflow();
+    return false;
+  }
+  // Any stored index counts, the first record (index 0) too.
+  if (SRecordData_AddCurrentSample(s) < 0) return false;
+  AddRecordToCurves(i, -1, m_DisplayMode);
+  return true;
+}
+
+void TFormMain::HandleDeviceReply(int i, int code) {
+  SMonitorDevice& md = *m_MonitorDevice;
+  if (CheckBoxCommMonitorRefresh->isChecked()) {
+    // The log keeps only its newest lines; the memo gets those it lacks.
+    const SFrameLog& log = md.Log();
+    const uint64_t total = log.NextNumber();
+    const uint64_t shown = static_cast<uint64_t>(app::MemoLineCount(MemoCommMonitor));
+    if (total > shown) {
+      const uint64_t missing = std::min<uint64_t>(total - shown, log.Size());
+      for (size_t k = log.Size() - size_t(missing); k < log.Size(); ++k)
+        MemoCommMonitor->appendPlainText(Q(log.Lines()[k]));
+    }
+  }
+
+  SRecordData* s = LiveStore(i);
+  KVTDeviceInfo* dev = md.GetDevice(i);
+  switch (code) {
+    case 164: {
+      if (!s) {
+        NoteSlotOverflow();
+        break;
+      }
+      const uint8_t* raw = md.RxBuffer();
+      const int n = std::min(md.LastReadLength(), SMonitorDevice::kRxBufferLen);
+      for (int k = 0; k < n; ++k) {
+        s->m_Current.m_PM25 = raw[k];
+        s->m_Current.m_NewFlag = 1;
+        RecordSample(i);
+      }
+      break;
+    }
+    case 165: {
+      if (m_CloudDownload) break;
+      SetTimeAxisUnit();
+      if (m_RecordInterval < 0) RecordSample(i);
+      if (IsSlot(i)) {
+        const int32_t c = ++m_MeasureCount[size_t(i)];
+        if (c % 100 == 10 && i < 3) {
+          const double now = platform::Now();
+          const double secs = (now - m_StatusTime[size_t(i)]) * 86400.0;
+          StatusBar1->SetPanelText(i + 1, IntToStr(c) + " TimerSec=" + platform::FloatToStr(secs));
+          m_StatusTime[size_t(i)] = now;
+        }
+      }
+      if (ButtonScaleCalibrate->isEnabled() && i == md.m_CurrentDevice) {
+        const SAirData* cur = s ? &s->m_Current : md.GetDeviceSample(i);
+        if (!cur) break;
+        if (m_DisplayMode == 8) {
+          const double v = md.m_ModelCode == 160 ? cur->m_PM10 : cur->m_PM10 * 0.1;
+          EditOldPM25->setText(Q(platform::FormatFixed(v, 1)));
+        } else if (m_DisplayMode == 7) {
+          EditOldPM25->setText(Q(platform::FormatFixed(cur->m_PM25 * 0.1, 1)));
+        }
+      }
+      break;
+    }
+    case 166:
+      if (s) SRecordData_SetDeviceType(s, md.GetDeviceModel(i));
+      UpdateDeviceListItem(i);
+      break;
+    case 167:
+      if (!CheckBoxJMTS->isChecked()) md.QueryDeviceInfo(md.m_CurrentDevice);
+      break;
+    case 175:
+      if (CheckBoxJMTS->isChecked()) md.QueryDeviceInfo(md.m_CurrentDevice);
+      break;
+    case 168:
+    case 169:
+      RefreshMapView(i);
+      break;
+    case 181:
+      UpdateDeviceListItem(i);
+      break;
+    case 190:
+    case 203:
+      RefreshMapView(i);
+      UpdateDeviceListItem(i);
+      ShowMapValues(i);
+      break;
+    case 191:
+      RefreshMapView(i);
+      UpdateDeviceListItem(i);
+      break;
+    case 195:
+      if (m_RecordInterval < 0) RecordSample(i);
+      break;
+    case 242:
+      if (dev) RadioGroupReportMode188->SetItemIndex(dev->m_ReportMode);
+      break;
+    case 246:
+      if (dev) RadioGroupSetSleepState188->SetItemIndex(dev->m_WorkState);
+      break;
+    case 248:
+      if (dev) EditCycleMinutes->setText(Q(IntToStr(dev->m_CycleMinutes)));
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- device list and current device
+
+std::string TFormMain::DeviceListText(int i) {
+  const QListWidgetItem* colour = ListBoxColor->item(i);
+  return IntToStr(i + 1) + ":" + m_MonitorDevice->GetDeviceLabel(i) + "-" + (colour ? Utf8(colour->text()) : "");
+}
+
+void TFormMain::RefreshDeviceList() {
+  if (m_ViewKind == 7) {
+    std::vector<std::string> lines, prefixes;
+    for (int k = 0; k < ListBoxColor->count(); ++k) prefixes.push_back(Utf8(ListBoxColor->item(k)->text()));
+    for (int k = 0; k < ListBoxUsbDeviceName->count(); ++k)
+      lines.push_back(Utf8(ListBoxUsbDeviceName->item(k)->text()));
+    m_LaserPMDataADs->ListInfo(lines, prefixes);
+    ListBoxUsbDeviceName->clear();
+    for (const auto& l : lines) ListBoxUsbDeviceName->addItem(Q(l));
+    return;
+  }
+  int sel = ListBoxUsbDeviceName->currentRow();
+  const int count = m_MonitorDevice->GetDeviceCount();
+  if (ListBoxUsbDeviceName->count() > count) ListBoxUsbDeviceName->clear();
+  for (int i = 0; i < count; ++i) {
+    const QString text = Q(DeviceListText(i));
+    if (i < ListBoxUsbDeviceName->count())
+      ListBoxUsbDeviceName->item(i)->setText(text);
+    else
+      ListBoxUsbDeviceName->addItem(text);
+  }
+  if (count > kSlots) NoteSlotOverflow();
+  if (sel < 0) sel = 0;
+  ListBoxUsbDeviceName->setCurrentRow(sel);
+  SelectCurrentDevice(sel);
+}
+
+void TFormMain::N22Click() { RefreshDeviceList(); }
+
+void TFormMain::UpdateDeviceListItem(int i) {
+  if (i < 0) return;
+  while (ListBoxUsbDeviceName->count() < i + 1) ListBoxUsbDeviceName->addItem("---");
+  ListBoxUsbDeviceName->item(i)->setText(Q(DeviceListText(i)));
+  if (m_MonitorDevice->m_CurrentDevice < 0) {
+    m_MonitorDevice->m_CurrentDevice = 0;
+    ListBoxUsbDeviceName->setCurrentRow(0);
+  }
+  SelectCurrentDevice(ListBoxUsbDeviceName->currentRow());
+}
+
+void TFormMain::SelectCurrentDevice(int i) {
+  SMonitorDevice& md = *m_MonitorDevice;
+  md.m_CurrentDevice = i;
+  const KVTDeviceInfo* dev = md.GetDevice(i);
+  if (!dev) return;
+  EditDevName->setText(Q(dev->m_DevName));
+  if (ListBoxUsbDeviceName->currentRow() != i && i < ListBoxUsbDeviceName->count())
+    ListBoxUsbDeviceName->setCurrentRow(i);
+  if (app::IsTabVisible(TabSheet25) && PanelRight->currentWidget() == TabSheet25) {
+    const std::string date = dev->GetFirmwareDateText();
+    LabelFirmwareVer->setText(Q(date == "000000" ? std::string("固件版本过老：不支持获取版本号")
+                                                 : "当前设备固件版本：" + date));
+    const bool on = dev->SupportsNewCommands();
+    for (QPushButton* b : {ButtonSetDevName, ButtonGetReportMode188, ButtonSetReportMode188, ButtonAskData188,
+                           ButtonGetSleepState188, ButtonSetSleepState188, ButtonGetCycleMinutes,
+                           ButtonSetCycleMinutes})
+      b->setEnabled(on);
+  }
+  SyncDeviceListBoxes(i);
+  if (m_ViewKind == 9) {
+    m_LaserPMDataADs->Select(i);
+    MnAvgXYDotsClick();
+  } else if (m_ViewKind == 7) {
+    m_LaserPMDataADs->Select(i);
+    ShowLaserRecordings();
+  } else {
+    const int m = m_DisplayMode;
+    const bool singleDeviceMode = m == 9 || m == 14 || m == 15 || m == 23;
+    if (!CheckBoxAllDevice->isChecked() || singleDeviceMode) ShowCurves(m_DisplayMode);
+  }
+}
+
+void TFormMain::SyncDeviceListBoxes(int i) {
+  if (i < ListBoxReadState->count()) ListBoxReadState->setCurrentRow(i);
+  if (i < ListBoxMappPoint->count()) ListBoxMappPoint->setCurrentRow(i);
+}
+
+int TFormMain::GetSelectedDevice() {
+  return CheckBoxAllDevice->isChecked() ? 0 : ListBoxUsbDeviceName->currentRow();
+}
+
+int TFormMain::GetDeviceCountToProcess() {
+  if (!CheckBoxAllDevice->isChecked()) return ListBoxUsbDeviceName->currentRow() + 1;
+  if (m_ViewKind == 7) return m_LaserPMDataADs->size();
+  const int m = m_DisplayMode;
+  if (m == 9 || m == 14 || m == 15 || m == 23) return m_MonitorDevice->m_CurrentDevice + 1;
+  if (m_LaserFileCount > 0) return m_LaserFileCount;
+  return m_MonitorDevice->GetDeviceCount();
+}
+
+void TFormMain::ListBoxUsbDeviceNameClick() {
+  SelectCurrentDevice(ListBoxUsbDeviceName->currentRow());
+  ShowMapCurves();
+}
+
+void TFormMain::ListBoxReadStateClick() {
+  ListBoxUsbDeviceName->setCurrentRow(ListBoxReadState->currentRow());
+  ListBoxUsbDeviceNameClick();
+}
+
+void TFormMain::TabSheet25Show() { SelectCurrentDevice(ListBoxUsbDeviceName->currentRow()); }
+
+void TFormMain::CheckBoxShowSelectedClick() {
+  ListBoxUsbDeviceName->setSelectionMode(CheckBoxShowSelected->isChecked() ? QAbstractItemView::MultiSelection
+                                                                           : QAbstractItemView::SingleSelection);
+}
+
+// ---- timed recording
+
+void TFormMain::CheckBoxTimeMSCountClick() {
+  if (!CheckBoxTimeMSCount->isChecked()) {
+    m_RecordInterval = -1;
+    TimerRecord->SetEnabled(false);
+    return;
+  }
+  int ms = 0;
+  try {
+    ms = platform::StrToInt(Utf8(EditTimeMSCount->text()));
+  } catch (const platform::ConvertError& e) {
+    platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
+    return;
+  }
+  if (ms <= 0) {
+    // An interval of 0 ms would never fire and give records of 0 s.
+    platform::ShowMessage("记录间隔必须大于0毫秒");
+    CheckBoxTimeMSCount->setChecked(false);
+    return;
+  }
+  m_RecordInterval = ms;
+  TimerRecord->SetInterval(ms);
+  TimerRecord->SetEnabled(true);
+  CheckBoxAutoAdd->setChecked(false);
+  SetAllChannelsMode(m_MinDataCount - 1);
+  // A record of less than a second still takes one second of the time axis.
+  const uint32_t step = static_cast<uint32_t>(std::max(1, ms / 1000));
+  SMonitorDevice& md = *m_MonitorDevice;
+  for (int n = 0; n < md.GetDeviceCount(); ++n) {
+    if (SRecordData* s = LiveStore(n)) s->m_StepSeconds = step;
+    KVTDeviceInfo* dev = md.GetDevice(n);
+    if (dev && dev->CheckIdSet()) UpdateDeviceListItem(n);
+  }
+  ShowCurves(-1);
+}
+
+void TFormMain::SetAllChannelsMode(int lastIndex) {
+  const int count = m_MonitorDevice->GetDeviceCount();
+  for (int n = 0; n < count; ++n) {
+    if (SRecordData* s = LiveStore(n)) {
+      // Never beyond what the store holds; the count follows the index.
+      const int held = static_cast<int>(s->m_Count);
+      const int last = std::clamp(lastIndex, -1, held - 1);
+      s->m_LastIndex = last;
+      s->m_Count = static_cast<uint32_t>(last + 1);
+    }
+    platform::SleepMs(2);
+  }
+}
+
+void TFormMain::TimerRecordTimer() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  const int count = md.GetDeviceCount();
+  if (count > static_cast<int>(md.m_Decode.m_DataFrames)) return;
+  for (int n = 0; n < count; ++n) {
+    SRecordData* s = LiveStore(n);
+    if (!s) {
+      NoteSlotOverflow();
+      continue;
+    }
+    s->m_Current.m_NewFlag = 1;
+    RecordSample(n);
+  }
+  md.PollSensor2191();
+}

@@ -1,0 +1,473 @@
+// The main window's file commands: recordings (".str") saved and opened,
+// calibration map files, the reference log with its scatter plot and line
+// fit, the averaged-curve export and the merge of raw AD recordings.
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/data_files.h"
+#include "app/form_main.h"
+#include "app/modal_hook.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/number_text.h"
+
+using app::Q;
+using app::Utf8;
+using platform::IntToStr;
+
+namespace {
+
+constexpr platform::Rgb kRed{255, 0, 0};
+constexpr platform::Rgb kGreen{0, 128, 0};
+constexpr platform::Rgb kBlue{0, 0, 255};
+constexpr platform::Rgb kBlack{0, 0, 0};
+
+const char* const kDataFolder = "PCUsbData";
+const char* const kWaveFolder = "WaveData";
+
+std::string DataFolder() { return platform::ProgramPath(kDataFolder) + "/"; }
+
+std::string JoinLines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += "\n" + x;
+  return s;
+}
+
+// One message for every file a command could not write.
+void ReportSaveErrors(const std::vector<std::string>& names) {
+  if (!names.empty()) platform::ShowMessage("Save File Error:" + JoinLines(names), "", platform::MsgKind::Error);
+}
+
+// One message for every file a command could not read.
+void ReportReadErrors(const std::vector<std::string>& names) {
+  if (!names.empty()) platform::ShowMessage("Read File Error:" + JoinLines(names), "", platform::MsgKind::Error);
+}
+
+void ReportNoStore(int skipped) {
+  if (skipped > 0)
+    platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
+                          "个文件未读入");
+}
+
+// The chosen files of the open dialog, starting in the data folder.
+std::vector<std::string> OpenFiles(const std::string& dir, int filter) {
+  return app::OpenFileNames("", dir, datafiles::OpenDialogFilter(filter));
+}
+
+}  // namespace
+
+void TFormMain::BuildDataFileWidgets() {
+  if (N3) return;
+  auto action = [](QMenu* menu, QAction* before, const char* name, const char* caption) {
+    auto* a = new QAction(Q(caption), menu);
+    a->setObjectName(name);
+    if (before)
+      menu->insertAction(before, a);
+    else
+      menu->addAction(a);
+    return a;
+  };
+  MnOpenStrFiles = action(MenuFile, MnExit, "MnOpenStrFiles", "打开文件...");
+  MnSaveStrFiles = action(MenuFile, MnExit, "MnSaveStrFiles", "保存到文件...");
+  MnSaveToTxt = action(MenuFile, MnExit, "MnSaveToTxt", "导出到Excel文件");
+  N3 = action(MenuTools, nullptr, "N3", "解码");
+  XY1 = action(MenuTools, nullptr, "XY1", "Dylos-X-Y散点图");
+  N5 = action(MenuTools, nullptr, "N5", "拟合曲线");
+  Dy1 = action(MenuTools, nullptr, "Dy1", "校准数据到Dy");
+  MnClearCurve = action(MenuTools, nullptr, "MnClearCurve", "清空曲线");
+  N7 = action(MenuTools, nullptr, "N7", "显示Mapping数据线");
+
+  auto* group = new QGroupBox(Q("滤波器Scale"), TabSheet3);
+  group->setObjectName("GroupBoxScale");
+  auto* box = new QVBoxLayout(group);
+  TrackBarScale = new QSlider(Qt::Horizontal, group);
+  TrackBarScale->setObjectName("TrackBarScale");
+  TrackBarScale->setRange(1, 300);
+  TrackBarScale->setValue(100);
+  TrackBarStart = new QSlider(Qt::Horizontal, group);
+  TrackBarStart->setObjectName("TrackBarStart");
+  TrackBarStart->setRange(0, 1000);
+  EditScale = new QLineEdit(Q("100"), group);
+  EditScale->setObjectName("EditScale");
+  EditScale->setMaximumWidth(90);
+  box->addWidget(TrackBarScale);
+  box->addWidget(TrackBarStart);
+  box->addWidget(EditScale);
+  ButtonOutToExcel = new QPushButton(Q("导出到Excel"), TabSheet3);
+  ButtonOutToExcel->setObjectName("ButtonOutToExcel");
+  if (auto* form = qobject_cast<QFormLayout*>(TabSheet3->layout())) {
+    form->addRow(group);
+    form->addRow(ButtonOutToExcel);
+  }
+
+  auto on = [this](QAction* a, void (TFormMain::*handler)()) {
+    if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  on(MnOpenDylosFile, &TFormMain::MnOpenDylosFileClick);
+  on(N3, &TFormMain::N3Click);
+  on(MnOpenKVTFiles, &TFormMain::MnOpenKVTFilesClick);
+  on(XY1, &TFormMain::XY1Click);
+  on(N5, &TFormMain::N5Click);
+  on(MnClearCurve, &TFormMain::MnClearCurveClick);
+  on(N7, &TFormMain::N7Click);
+  on(Dy1, &TFormMain::Dy1Click);
+  on(MnSaveAllFilesToParentFiles, &TFormMain::MnSaveAllFilesToParentFilesClick);
+  on(MnSaveStrFiles, &TFormMain::MnSaveStrFilesClick);
+  on(MnOpenStrFiles, &TFormMain::MnOpenStrFilesClick);
+  on(MnOpenDataToDevice, &TFormMain::MnOpenDataToDeviceClick);
+  on(N19, &TFormMain::N19Click);
+  on(ReadTheDevMap, &TFormMain::ReadTheDevMapClick);
+  on(MnOpenMapFiles, &TFormMain::MnOpenMapFilesClick);
+  on(MnLoadBDFile, &TFormMain::MnLoadBDFileClick);
+  on(MnSaveToTxt, &TFormMain::MnSaveToTxtClick);
+  on(MnSaveADFileToOne, &TFormMain::MnSaveADFileToOneClick);
+  connect(ButtonOutToExcel, &QPushButton::clicked, this, [this] { ButtonOutToExcelClick(); });
+  connect(TrackBarScale, &QSlider::valueChanged, this, [this] { TrackBarScaleChange(); });
+  connect(TrackBarStart, &QSlider::valueChanged, this, [this] { TrackBarScaleChange(); });
+}
+
+// ---- reference log and the device series
+
+void TFormMain::MnOpenDylosFileClick() {
+  const std::vector<std::string> files = OpenFiles(platform::ProgramDir(), 1);
+  if (files.empty()) return;
+  if (!m_PMData1->LoadFromFile(files[0])) {
+    ReportReadErrors({files[0]});
+    return;
+  }
+  ListBoxReadState->clear();
+  for (const std::string& line : m_PMData1->m_Lines) ListBoxReadState->addItem(Q(line));
+}
+
+void TFormMain::N3Click() {
+  m_PMData1->ParseAll();
+  m_PMData1->ShowInSeries(Series[1], 0, kRed);
+  m_PMData1->ShowInSeries(Series[2], 1, kGreen);
+}
+
+void TFormMain::MnOpenKVTFilesClick() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  if (files.empty()) return;
+  SRecordData* store = LiveStore(m_MonitorDevice->m_CurrentDevice);
+  if (!store || SRecordData_LoadFromFile(store, files[0]) < 0) {
+    ReportReadErrors({files[0]});
+    return;
+  }
+  setWindowTitle(Q(files[0]));
+  RecordsToPMData(m_PMData2.get(), store);
+  m_PMData2->ShowInSeries(Series[3], 0, kBlue);
+  m_PMData2->ShowInSeries(Series[4], 1, kBlack);
+  m_PMData2->ShowInSeries(Series[2], 2, kRed);
+}
+
+bool TFormMain::RecordsToPMData(SPMData* series, const SRecordData* store) {
+  if (!series) return false;
+  if (!store) {
+    series->FreeArrays();
+    return false;
+  }
+  return datafiles::StoreToSeries(*store, *series);
+}
+
+void TFormMain::XY1Click() {
+  const datafiles::XYPoints p = datafiles::ReferencePoints(*m_PMData2, *m_PMData1);
+  ClearDataSeries();
+  for (size_t i = 0; i < p.x.size(); ++i) Series[5].AddXY(p.x[i], p.y[i], "", kRed);
+}
+
+void TFormMain::N5Click() {
+  const datafiles::XYPoints p = datafiles::ReferencePoints(*m_PMData2, *m_PMData1);
+  if (p.x.empty()) {
+    platform::ShowMessage("没有可拟合的数据点：请先打开并解码Dylos文件和设备数据文件", "",
+                          platform::MsgKind::Warning);
+    return;
+  }
+  ClearDataSeries();
+  m_PolynomialFitting->Fit(p.x.data(), p.y.data(), static_cast<int>(p.x.size()), 2);
+  m_PolynomialFitting->ShowInSeries(100, Series[1]);
+}
+
+void TFormMain::MnClearCurveClick() {
+  ClearDataSeries();
+  ClearMapSeries();
+}
+
+void TFormMain::N7Click() { ShowMapCurves(); }
+
+void TFormMain::TrackBarScaleChange() { EditScale->setText(Q(IntToStr(TrackBarScale->value()))); }
+
+void TFormMain::Dy1Click() {}
+
+// ---- recordings
+
+namespace {
+
+// Panel 4 after files were opened: last indexes of slots 0 and 1, the
+// smallest record count and the relay's state.
+void WriteOpenedPanel(TFormMain& w) {
+  auto last = [&w](int n) {
+    const SRecordData* s = w.LiveStore(n);
+    return IntToStr(s ? s->m_LastIndex : -1);
+  };
+  const SFanCom& fan = w.m_MonitorDevice->m_Coms.m_Fan;
+  w.StatusBar1->SetPanelText(4, last(0) + ";" + last(1) + ";m_MinDataCount=" + IntToStr(w.m_MinDataCount) + ";" +
+                                    fan.GetStateText() + "_" + IntToStr(fan.m_TicksOn));
+}
+
+}  // namespace
+
+bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
+  std::string dir = folder.empty() ? DataFolder() : folder;
+  if (dir.back() != '/' && dir.back() != '\\') dir += "/";
+  platform::EnsureDir(dir);
+
+  const std::string stamp = datafiles::SaveStamp(platform::Now());
+  const int m = m_OpenedFileCount > 0 ? m_OpenedFileCount : m_MonitorDevice->GetDeviceCount();
+  std::set<std::string> used;
+  std::vector<std::string> failed;
+  for (int n = 0; n < m; ++n) {
+    const SRecordData* store = LiveStore(n);
+    // A store without records has nothing to save (no file is written).
+    if (!store || store->m_Count < 1 || !store->m_Records) continue;
+    const std::string name = datafiles::RecordingFileName(dir, m_MonitorDevice->GetDeviceLabel(n), stamp, used);
+    if (SRecordData_SaveToFile(store, name) < 0) failed.push_back(name);
+    platform::SleepMs(2);
+  }
+  ReportSaveErrors(failed);
+  return failed.empty();
+}
+
+void TFormMain::MnSaveAllFilesToParentFilesClick() {
+  Timer1->SetEnabled(false);
+  SaveAllRecordFiles("");
+  Timer1->SetEnabled(true);
+}
+
+void TFormMain::MnSaveStrFilesClick() {
+  platform::EnsureDir(platform::ProgramPath(kDataFolder));
+  const std::string name = app::SaveFileName("", DataFolder(), "");
+  if (name.empty()) return;
+  Timer1->SetEnabled(false);
+  SaveAllRecordFiles(datafiles::FolderOf(name));
+  Timer1->SetEnabled(true);
+}
+
+void TFormMain::MnOpenStrFilesClick() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  if (files.empty()) return;
+  Timer1->SetEnabled(false);
+  ClearDataSeries();
+  ListBoxUsbDeviceName->clear();
+  setWindowTitle(Q(m_BaseCaption));
+
+  std::vector<std::string> unread;
+  int skipped = 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    const std::string& file = files[k];
+    const std::string ext = datafiles::ExtensionOf(file);
+    if (ext == ".PM25Map" || ext == ".PM10Map") {
+      if (!m_FCHData->m_Device.LoadMap(file, ext == ".PM25Map" ? 2 : 49)) unread.push_back(file);
+      continue;
+    }
+    const int n = static_cast<int>(k);
+    SRecordData* store = LiveStore(n);
+    if (!store) {
+      ++skipped;
+      continue;
+    }
+    if (!m_MonitorDevice->m_AirFile.AddDataFile(file, store)) unread.push_back(file);
+    if (const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n)) dev->SaveMaps(datafiles::FolderOf(file));
+    ListBoxUsbDeviceName->addItem(Q(datafiles::FileNameOf(file)));
+  }
+  ReportNoStore(skipped);
+  ReportReadErrors(unread);
+
+  m_OpenedFileCount = static_cast<int32_t>(files.size());
+  MnPM252Click();
+  UpdateMinDataCount();
+  WriteOpenedPanel(*this);
+  Timer1->SetEnabled(false);
+}
+
+void TFormMain::MnOpenDataToDeviceClick() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  if (files.empty()) return;
+  Timer1->SetEnabled(false);
+  ClearDataSeries();
+  ListBoxUsbDeviceName->clear();
+  setWindowTitle(Q(m_BaseCaption));
+
+  const int d = m_MonitorDevice->GetDeviceCount();
+  std::vector<std::string> unread;
+  int skipped = 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    SRecordData* store = LiveStore(d + static_cast<int>(k));
+    // No store: the file is not opened, so no device without records appears.
+    if (!store) {
+      ++skipped;
+      continue;
+    }
+    if (!m_MonitorDevice->m_AirFile.AddDataFile(files[k], store)) unread.push_back(files[k]);
+  }
+  ReportNoStore(skipped);
+  ReportReadErrors(unread);
+
+  RefreshDeviceList();
+  MnPM252Click();
+  UpdateMinDataCount();
+  WriteOpenedPanel(*this);
+  Timer1->SetEnabled(false);
+}
+
+namespace {
+
+// Whether `text` occurs in the file's name; a text or name too short to
+// match is shown as "Error!  " with it and does not match.
+bool FileCarries(const std::string& file, const std::string& text, size_t minChars) {
+  switch (datafiles::MatchFileToText(file, text, minChars)) {
+    case datafiles::Match::kYes: return true;
+    case datafiles::Match::kNo: return false;
+    case datafiles::Match::kTextTooShort: platform::ShowMessage("Error!  " + text); return false;
+    case datafiles::Match::kFileTooShort: platform::ShowMessage("Error!  " + file); return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TFormMain::DataFileBelongsToDevice(const std::string& file, int n) {
+  return FileCarries(file, m_MonitorDevice->GetDeviceName(n), datafiles::kDevNameMinChars);
+}
+
+bool TFormMain::MapFileBelongsToDevice(const std::string& file, int n) {
+  return FileCarries(file, m_MonitorDevice->GetDeviceIDStr(n), datafiles::kIdTextMinChars);
+}
+
+void TFormMain::N19Click() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  if (files.empty()) return;
+  Timer1->SetEnabled(false);
+  const int first = GetSelectedDevice();
+  const int end = GetDeviceCountToProcess();
+  int count = 0;
+  std::vector<std::string> unread;
+  for (const std::string& file : files) {
+    for (int n = std::max(first, 0); n < end; ++n) {
+      if (!DataFileBelongsToDevice(file, n) || datafiles::ExtensionOf(file) != ".str") continue;
+      SRecordData* store = LiveStore(n);
+      if (store && SRecordData_LoadFromFile(store, file) >= 0)
+        ++count;
+      else
+        unread.push_back(file);
+    }
+  }
+  ReportReadErrors(unread);
+  platform::ShowMessage("Read DataXY Count=" + IntToStr(count));
+  UpdateMinDataCount();
+  WriteOpenedPanel(*this);
+}
+
+// ---- map files
+
+void TFormMain::ReadTheDevMapClick() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 3);
+  if (files.empty()) return;
+  Timer1->SetEnabled(false);
+  const int first = GetSelectedDevice();
+  const int end = GetDeviceCountToProcess();
+  int count = 0;
+  std::vector<std::string> unread;
+  for (const std::string& file : files) {
+    for (int n = std::max(first, 0); n < end; ++n) {
+      if (!MapFileBelongsToDevice(file, n)) continue;
+      const int code = datafiles::MapCodeOfExtension(datafiles::ExtensionOf(file));
+      KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+      if (code == 0 || !dev) continue;
+      if (dev->LoadMap(file, code))
+        ++count;
+      else
+        unread.push_back(file);
+    }
+  }
+  ReportReadErrors(unread);
+  platform::ShowMessage("Read MappXY Count=" + IntToStr(count));
+}
+
+void TFormMain::MnOpenMapFilesClick() {
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 3);
+  if (files.empty()) return;
+  Timer1->SetEnabled(false);
+  int count = 0;
+  std::vector<std::string> unread;
+  for (size_t k = 0; k < files.size(); ++k) {
+    KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(static_cast<int>(k));
+    if (!dev) break;
+    const int code = datafiles::MapCodeOfExtension(datafiles::ExtensionOf(files[k]));
+    if (code == 0) continue;
+    if (dev->LoadMap(files[k], code))
+      ++count;
+    else
+      unread.push_back(files[k]);
+  }
+  ReportReadErrors(unread);
+  platform::ShowMessage("Read MappXY Count=" + IntToStr(count) +
+                        ":m_Devices.m_CurDevIndex=" + IntToStr(m_MonitorDevice->m_CurrentDevice));
+}
+
+bool TFormMain::MatchCalibrationFiles(int n) {
+  const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+  if (!dev) return false;
+  platform::EnsureDir(platform::ProgramPath(kDataFolder));
+  return dev->SaveMaps(DataFolder());
+}
+
+void TFormMain::MnLoadBDFileClick() {
+  const int first = GetSelectedDevice();
+  const int end = GetDeviceCountToProcess();
+  std::vector<std::string> failed;
+  for (int n = std::max(first, 0); n < end; ++n) {
+    if (m_MonitorDevice->GetDevice(n) && !MatchCalibrationFiles(n))
+      failed.push_back(DataFolder() + m_MonitorDevice->GetDeviceIDStr(n) + "*Map");
+  }
+  ReportSaveErrors(failed);
+}
+
+// ---- export and raw AD recordings
+
+bool TFormMain::ExportRecordsText(const std::string& fileName) {
+  datafiles::ExportInput in;
+  in.channel = m_DisplayMode;
+  in.rowSeconds = datafiles::ExportRowSeconds(TimeOutUnitListBox->currentRow());
+  const int first = GetSelectedDevice();
+  const int end = GetDeviceCountToProcess();
+  for (int n = std::max(first, 0); n < end; ++n) in.stores.push_back(LiveStore(n));
+  in.first = LiveStore(0);
+  in.startTime = m_StatusTime[0];
+  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(datafiles::ExportLines(in)));
+  if (!ok) ReportSaveErrors({fileName});
+  return ok;
+}
+
+void TFormMain::ButtonOutToExcelClick() {
+  platform::EnsureDir(platform::ProgramPath(kDataFolder));
+  std::string name = app::SaveFileName("", DataFolder(), "*.csv");
+  if (name.empty()) return;
+  if (datafiles::ExtensionOf(name).empty()) name += ".csv";
+  Timer1->SetEnabled(false);
+  ExportRecordsText(name);
+  Timer1->SetEnabled(true);
+}
+
+void TFormMain::MnSaveToTxtClick() { ButtonOutToExcelClick(); }
+
+void TFormMain::MnSaveADFileToOneClick() {
+  const std::string name = app::SaveFileName("", platform::ProgramPath(kWaveFolder) + "/", "");
+  if (name.empty()) return;
+  if (!m_LaserPMDataADs->SaveAllToOne(name)) platform::ShowMessage("Save File Error:" + name);
+}

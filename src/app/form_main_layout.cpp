@@ -1,0 +1,417 @@
+// The workbench window's components: menus, the two chart panels, the
+// right-hand page control with its pages, the status bar and the timers.
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "app/form_main.h"
+#include "platform/hooks.h"
+
+using app::Q;
+
+namespace {
+
+QAction* item(QMenu* menu, const char* name, const char* caption) {
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(name);
+  return a;
+}
+
+// A menu's own name and its item's name (the item is what gets hidden).
+QMenu* nameMenu(QMenu* m, const char* name) {
+  m->setObjectName(QString(name) + "Menu");
+  m->menuAction()->setObjectName(name);
+  return m;
+}
+
+QMenu* subMenu(QMenu* parent, const char* name, const char* caption) {
+  return nameMenu(parent->addMenu(QString::fromUtf8(caption)), name);
+}
+
+QMenu* topMenu(QMenuBar* bar, const char* name, const char* caption) {
+  return nameMenu(bar->addMenu(QString::fromUtf8(caption)), name);
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const char* text = "") {
+  auto* e = app::MakeEdit(parent, name, text);
+  e->setMaximumWidth(90);
+  return e;
+}
+
+std::vector<std::string> numbers(int from, int to) {
+  std::vector<std::string> v;
+  for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
+  return v;
+}
+
+QChartView* chartView(QWidget* parent, const char* name) {
+  auto* chart = new QChart;
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->legend()->hide();
+  auto* x = new QValueAxis;
+  auto* y = new QValueAxis;
+  x->setObjectName("BottomAxis");
+  y->setObjectName("LeftAxis");
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  auto* v = app::Named(new QChartView(chart, parent), name);
+  v->setRenderHint(QPainter::Antialiasing, false);
+  return v;
+}
+
+QValueAxis* axisOf(QChartView* v, Qt::Alignment a) {
+  const auto axes = v->chart()->axes(a == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
+  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+}
+
+}  // namespace
+
+void TFormMain::BuildLayout() {
+  BuildMenus();
+  BuildCharts();
+  BuildRightPanel();
+
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(2, 2, 2, 2);
+  auto* charts = new QSplitter(Qt::Vertical, central);
+  charts->addWidget(DBChartData);
+  charts->addWidget(ChartMapp);
+  row->addWidget(charts, 1);
+  row->addWidget(PanelRight);
+  setCentralWidget(central);
+
+  StatusBar1 = app::Named(new app::VclStatusBar({200, 200, 200, 500, 300, 50}, this), "StatusBar1");
+  setStatusBar(StatusBar1);
+
+  Timer1 = app::Named(new app::VclTimer(200, this), "Timer1");
+  TimerRecord = app::Named(new app::VclTimer(1000, this), "TimerRecord");
+
+  ConnectHandlers();
+  // ---- hook: other parts build and connect their own controls here
+  ConnectChartWidgets();
+  BuildCloudWidgets();
+  BuildDataFileWidgets();
+  BuildCalibrationWidgets();
+  BuildCommandWidgets();
+  BuildAnalysisWidgets();
+  // ---- end hook
+  resize(1280, 800);
+}
+
+void TFormMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  MenuFile = bar->addMenu(QString::fromUtf8("文件"));
+  MenuFile->setObjectName("MenuFile");
+  OpenFileTSI1 = item(MenuFile, "OpenFileTSI1", "打开TSI文件...");
+  MnOpenDataToDevice = item(MenuFile, "MnOpenDataToDevice", "打开str文件到设备..");
+  MnSaveADFileToOne = item(MenuFile, "MnSaveADFileToOne", "合并AD文件保存...");
+  MnOpenDylosFile = item(MenuFile, "MnOpenDylosFile", "打开Dylos文件...");
+  MnOpenLaserPMDataADFile = item(MenuFile, "MnOpenLaserPMDataADFile", "打开激光传感器的原始AD文件...");
+  MnSaveAllFilesToParentFiles = item(MenuFile, "MnSaveAllFilesToParentFiles", "保存所有到文件数据目录");
+  MnOpenKVTFiles = item(MenuFile, "MnOpenKVTFiles", "打开KVT文件...");
+  MnOpenMapFiles = item(MenuFile, "MnOpenMapFiles", "打开参数文件...");
+  MnLoadBDFile = item(MenuFile, "MnLoadBDFile", "从目录中自动匹配标定文件");
+  MnCopySNToOtherDev = item(MenuFile, "MnCopySNToOtherDev", "标定文件复制到设备参数...");
+  ReadTheDevMap = item(MenuFile, "ReadTheDevMap", "读取设备对应的参数文件...");
+  N19 = item(MenuFile, "N19", "读取设备对应的数据记录文件...");
+  MnReadHistoryData = item(MenuFile, "MnReadHistoryData", "读取历史数据");
+  MnDownDataFromCloud = item(MenuFile, "MnDownDataFromCloud", "下载云数据...");
+  MenuFile->addSeparator();
+  MnExit = item(MenuFile, "MnExit", "退出...");
+
+  QMenu* device = topMenu(bar, "MnDevice", "设备通讯");
+  MnDevice = device->menuAction();
+  MnUsbLibInit = item(device, "MnUsbLibInit", "初始化");
+  N13 = item(device, "N13", "停止采集");
+  N18 = item(device, "N18", "开始采集");
+  N22 = item(device, "N22", "设备名");
+  QMenu* cloud = subMenu(device, "MnCloudDevice", "云设备");
+  MnCloudDevice = cloud->menuAction();
+
+  MenuTools = bar->addMenu(QString::fromUtf8("工具"));
+  MenuTools->setObjectName("MenuTools");
+  MnChipFZ = item(MenuTools, "MnChipFZ", "下位机仿真");
+  MnWaveTest = item(MenuTools, "MnWaveTest", "波动性测试");
+  MnBD = item(MenuTools, "MnBD", "标定");
+  MnNetBD = item(MenuTools, "MnNetBD", "网络标定");
+  MnLineFit = item(MenuTools, "MnLineFit", "线性拟合标定");
+  QMenu* debug = topMenu(bar, "MnDebug", "调试");
+  MnDebug = debug->menuAction();
+  TimerEnable1 = item(debug, "TimerEnable1", "TimerEnable");
+  N27 = item(debug, "N27", "通道数据-->特别调试");
+  MnActiveCurZigbeeDevice = item(debug, "MnActiveCurZigbeeDevice", "加密当前设备");
+
+  QMenu* show = topMenu(bar, "MnShowMode", "显示");
+  MnShowMode = show->menuAction();
+  MnPM252 = item(show, "MnPM252", "显示PM2.5曲线");
+  PM102 = item(show, "PM102", "显示PM10曲线");
+  MnPM25PM101 = item(show, "MnPM25PM101", "显示PM2.5+PM10");
+  N1um1 = item(show, "N1um1", "大于1um比率");
+  MnRatioAbove25UMAvg = item(show, "MnRatioAbove25UMAvg", "比率PM10曲线");
+  MnRatio1UM_25UMAvg = item(show, "MnRatio1UM_25UMAvg", "比率PM25曲线");
+  MnShowDotsCount = item(show, "MnShowDotsCount", "显示粒子数");
+  MnShowPM25ADAndPM10AD = item(show, "MnShowPM25ADAndPM10AD", "显示PM25和PM10原始值");
+  PM252 = item(show, "PM252", "显示PM25和原始值");
+  MnShowJQAD = item(show, "MnShowJQAD", "显示甲醛AD");
+  MnShowJQ5sec = item(show, "MnShowJQ5sec", "显示甲醛AD5sec曲线");
+  MnShowTVocAD = item(show, "MnShowTVocAD", "显示TVocAD");
+  MnShowTVoc = item(show, "MnShowTVoc", "显示TVoc");
+  MnCO2 = item(show, "MnCO2", "显示CO2");
+  MnShowTemperature = item(show, "MnShowTemperature", "显示温度曲线");
+  MnShowHumitity = item(show, "MnShowHumitity", "显示湿度曲线");
+  MnWaveData = item(show, "MnWaveData", "数据波包-220");
+  MnAvgXYDots = item(show, "MnAvgXYDots", "均值：X-Y散点图");
+  MnRollData = item(show, "MnRollData", "日堆叠数据");
+  AD5Sec1 = item(show, "AD5Sec1", "刷新显示甲醛AD5Sec");
+  DC1100PMKVT6600PM1 = item(show, "DC1100PMKVT6600PM1", "DC1100PM-KVT6600PM");
+  Mark1 = item(show, "Mark1", "显示Mark");
+}
+
+void TFormMain::BuildCharts() {
+  // Kinds of the plain series: points for the dot view and 102-111.
+  Series[81] = platform::ChartSeries(platform::SeriesKind::Point);
+  for (int k = 102; k <= 111; ++k) Series[size_t(k)] = platform::ChartSeries(platform::SeriesKind::Point);
+
+  DBChartData = chartView(this, "DBChartData");
+  ChartMapp = chartView(this, "ChartMapp");
+  DBChartDataModel.legend = false;
+  DBChartDataModel.SetLeftAxis(0, 1050);
+  DBChartDataModel.left.title = "ug/m^3";
+  DBChartDataModel.bottom.title = "时间【小时：分钟】";
+  ChartMappModel.legend = false;
+
+  DBChartDataBinding = new app::ChartBinding(DBChartData->chart(), axisOf(DBChartData, Qt::AlignBottom),
+                                             axisOf(DBChartData, Qt::AlignLeft), this);
+  ChartMappBinding = new app::ChartBinding(ChartMapp->chart(), axisOf(ChartMapp, Qt::AlignBottom),
+                                           axisOf(ChartMapp, Qt::AlignLeft), this);
+  for (int k = 1; k <= 50; ++k) DBChartDataBinding->bind(&Series[size_t(k)]);
+  for (int k = 51; k <= 111; ++k) ChartMappBinding->bind(&Series[size_t(k)]);
+}
+
+void TFormMain::BuildRightPanel() {
+  PanelRight = app::Named(new QTabWidget(this), "PanelRight");
+  PanelRight->setFixedWidth(330);
+
+  // First page: the device list and the acquisition and display controls.
+  auto* main = app::Named(new QWidget, "TabSheet1");
+  auto* v = new QVBoxLayout(main);
+  ListBoxUsbDeviceName = app::MakeListBox(main, "ListBoxUsbDeviceName");
+  v->addWidget(ListBoxUsbDeviceName, 1);
+  std::vector<std::string> colours;
+  static const char* const kMarks[5] = {"方", "圆", "三角", "倒三角", "*"};
+  for (int n = 0; n < kSlots; ++n) colours.push_back(SeriesColorName(n) + " " + kMarks[n / 10]);
+  ListBoxColor = app::MakeListBox(main, "ListBoxColor", colours);
+  ListBoxColor->setVisible(false);
+  auto* checks = new QGridLayout;
+  CheckBoxAllDevice = app::MakeCheckBox(main, "CheckBoxAllDevice", "所有设备", true);
+  CheckBoxShowSelected = app::MakeCheckBox(main, "CheckBoxShowSelected", "选中显");
+  CheckBoxJMTS = app::MakeCheckBox(main, "CheckBoxJMTS", "同时激活");
+  CheckBoxAvgBD = app::MakeCheckBox(main, "CheckBoxAvgBD", "AvgBD");
+  CheckBoxAutoAdd = app::MakeCheckBox(main, "CheckBoxAutoAdd", "自动添加");
+  CheckBoxGroupShow = app::MakeCheckBox(main, "CheckBoxGroupShow", "组显示");
+  CheckBoxAllChannel = app::MakeCheckBox(main, "CheckBoxAllChannel", "所有通道");
+  CheckBoxPM25AndPM10 = app::MakeCheckBox(main, "CheckBoxPM25AndPM10", "PM25AndPM10");
+  checks->addWidget(CheckBoxAllDevice, 0, 0);
+  checks->addWidget(CheckBoxShowSelected, 0, 1);
+  checks->addWidget(CheckBoxJMTS, 1, 0);
+  checks->addWidget(CheckBoxAvgBD, 1, 1);
+  checks->addWidget(CheckBoxAutoAdd, 2, 0);
+  checks->addWidget(CheckBoxGroupShow, 2, 1);
+  checks->addWidget(CheckBoxAllChannel, 3, 0);
+  checks->addWidget(CheckBoxPM25AndPM10, 3, 1);
+  v->addLayout(checks);
+
+  RadioGroupShowMode = app::Named(new app::VclRadioGroup(QString::fromUtf8("显示"),
+                                                    {"所有设备的PM2.5", "所有设备的PM10",
+                                                     "所有设备粒子数(仅定制支持)", "当前设备的PM2.5+PM10"},
+                                                    main),
+                             "RadioGroupShowMode");
+  RadioGroupShowMode->SetItemIndex(0);  // before its handler is connected
+  v->addWidget(RadioGroupShowMode);
+
+  auto* form = new QFormLayout;
+  CheckBoxAutoStopFan = app::MakeCheckBox(main, "CheckBoxAutoStopFan", "自动停风BDPM25=");
+  EditStopBDPM25 = edit(main, "EditStopBDPM25", "200");
+  form->addRow(CheckBoxAutoStopFan, EditStopBDPM25);
+  CheckBoxAutoStopJH = app::MakeCheckBox(main, "CheckBoxAutoStopJH", "自动净化");
+  form->addRow(CheckBoxAutoStopJH);
+  CheckBoxTimeMSCount = app::MakeCheckBox(main, "CheckBoxTimeMSCount", "同步记录数据间隔");
+  EditTimeMSCount = edit(main, "EditTimeMSCount", "1000");
+  form->addRow(CheckBoxTimeMSCount, EditTimeMSCount);
+  EditFilterSize = edit(main, "EditFilterSize", "10");
+  form->addRow("FilterSize", EditFilterSize);
+  EditSteps = edit(main, "EditSteps", "1");
+  form->addRow("Steps", EditSteps);
+  v->addLayout(form);
+
+  PanelYTop = app::Named(new QWidget(main), "PanelYTop");
+  auto* top = new QHBoxLayout(PanelYTop);
+  top->setContentsMargins(0, 0, 0, 0);
+  EditYTopMax = edit(PanelYTop, "EditYTopMax", "1000");
+  ButtonAxisTop = app::MakeButton(PanelYTop, "ButtonAxisTop", "Y-Top");
+  Button5 = app::MakeButton(PanelYTop, "Button5", "P25-10");
+  top->addWidget(EditYTopMax);
+  top->addWidget(ButtonAxisTop);
+  top->addWidget(Button5);
+  v->addWidget(PanelYTop);
+  LabelMapY = app::Named(new QLabel(QString::fromUtf8("PM25为ug/m3"), main), "LabelMapY");
+  v->addWidget(LabelMapY);
+
+  GroupBoxVXM420 = app::Named(new QGroupBox("VXM420", main), "GroupBoxVXM420");
+  auto* g = new QGridLayout(GroupBoxVXM420);
+  const char* const kQuant[5][3] = {{"CheckBoxShowPM25", "EditScalePM25", "PM2.5"},
+                                    {"CheckBoxShowTemperature", "EditScaleTemperature", "TEMPERATURE"},
+                                    {"CheckBoxShowHumidity", "EditScaleHumidity", "HUMIDITY"},
+                                    {"CheckBoxShowTVOC", "EditScaleTVOC", "TVOC"},
+                                    {"CheckBoxShowCO2", "EditScaleCO2", "CO2"}};
+  QCheckBox** boxes[5] = {&CheckBoxShowPM25, &CheckBoxShowTemperature, &CheckBoxShowHumidity, &CheckBoxShowTVOC,
+                          &CheckBoxShowCO2};
+  QLineEdit** scales[5] = {&EditScalePM25, &EditScaleTemperature, &EditScaleHumidity, &EditScaleTVOC,
+                           &EditScaleCO2};
+  for (int j = 0; j < 5; ++j) {
+    *boxes[j] = app::MakeCheckBox(GroupBoxVXM420, kQuant[j][0], kQuant[j][2]);
+    *scales[j] = edit(GroupBoxVXM420, kQuant[j][1], "1");
+    g->addWidget(*boxes[j], j, 0);
+    g->addWidget(*scales[j], j, 1);
+  }
+  Button4 = app::MakeButton(GroupBoxVXM420, "Button4", "应用");
+  g->addWidget(Button4, 5, 1);
+  v->addWidget(GroupBoxVXM420);
+
+  // Engineering controls (hidden at start).
+  ListBoxChannelName = app::MakeListBox(main, "ListBoxChannelName", numbers(0, 12));
+  ListBoxReadState = app::MakeListBox(main, "ListBoxReadState");
+  ListBoxDeviceMode2 = app::MakeListBox(main, "ListBoxDeviceMode2");
+  Button12 = app::MakeButton(main, "Button12", "设置选定传感器为：");
+  RadioGroup1 = app::Named(new app::VclRadioGroup(QString::fromUtf8("轴"), {"X", "Y"}, main), "RadioGroup1");
+  PanelFilter = app::Named(new QWidget(main), "PanelFilter");
+  LabelTaskInfo1 = app::Named(new QLabel(main), "LabelTaskInfo1");
+  LabelTaskInfo2 = app::Named(new QLabel(main), "LabelTaskInfo2");
+  for (QWidget* w : std::initializer_list<QWidget*>{ListBoxChannelName, ListBoxReadState, ListBoxDeviceMode2, Button12,
+                                                    RadioGroup1, PanelFilter, LabelTaskInfo1, LabelTaskInfo2})
+    v->addWidget(w);
+  PanelRight->addTab(main, QString::fromUtf8("设备"));
+
+  // The current-device page.
+  TabSheet25 = app::Named(new QWidget, "TabSheet25");
+  auto* cur = new QVBoxLayout(TabSheet25);
+  EditDevName = edit(TabSheet25, "EditDevName");
+  EditDevName->setMaximumWidth(200);
+  LabelFirmwareVer = app::Named(new QLabel(TabSheet25), "LabelFirmwareVer");
+  PanelDeviceNameSet = app::Named(new QWidget(TabSheet25), "PanelDeviceNameSet");
+  ButtonSetDevName = app::MakeButton(TabSheet25, "ButtonSetDevName", "设置设备名");
+  cur->addWidget(EditDevName);
+  cur->addWidget(ButtonSetDevName);
+  cur->addWidget(LabelFirmwareVer);
+  cur->addWidget(PanelDeviceNameSet);
+  RadioGroupReportMode188 = app::Named(
+      new app::VclRadioGroup(QString::fromUtf8("数据上报模式"), {"主动上报", "查询上报"}, TabSheet25),
+      "RadioGroupReportMode188");
+  ButtonGetReportMode188 = app::MakeButton(TabSheet25, "ButtonGetReportMode188", "读取");
+  ButtonSetReportMode188 = app::MakeButton(TabSheet25, "ButtonSetReportMode188", "设置");
+  ButtonAskData188 = app::MakeButton(TabSheet25, "ButtonAskData188", "查询数据");
+  RadioGroupSetSleepState188 = app::Named(
+      new app::VclRadioGroup(QString::fromUtf8("工作状态"), {"休眠", "测量"}, TabSheet25), "RadioGroupSetSleepState188");
+  ButtonGetSleepState188 = app::MakeButton(TabSheet25, "ButtonGetSleepState188", "读取");
+  ButtonSetSleepState188 = app::MakeButton(TabSheet25, "ButtonSetSleepState188", "设置");
+  EditCycleMinutes = edit(TabSheet25, "EditCycleMinutes");
+  ButtonGetCycleMinutes = app::MakeButton(TabSheet25, "ButtonGetCycleMinutes", "读取");
+  ButtonSetCycleMinutes = app::MakeButton(TabSheet25, "ButtonSetCycleMinutes", "设置");
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioGroupReportMode188, ButtonGetReportMode188,
+                                                    ButtonSetReportMode188, ButtonAskData188,
+                                                    RadioGroupSetSleepState188, ButtonGetSleepState188,
+                                                    ButtonSetSleepState188, EditCycleMinutes, ButtonGetCycleMinutes,
+                                                    ButtonSetCycleMinutes})
+    cur->addWidget(w);
+  cur->addStretch(1);
+  PanelRight->addTab(TabSheet25, QString::fromUtf8("当前设备"));
+
+  // Engineering pages.
+  TabSheet26 = app::Named(new QWidget, "TabSheet26");
+  auto* cal = new QVBoxLayout(TabSheet26);
+  EditOldPM25 = edit(TabSheet26, "EditOldPM25");
+  ButtonScaleCalibrate = app::MakeButton(TabSheet26, "ButtonScaleCalibrate", "标定");
+  cal->addWidget(EditOldPM25);
+  cal->addWidget(ButtonScaleCalibrate);
+  cal->addStretch(1);
+  PanelRight->addTab(TabSheet26, QString::fromUtf8("用户标定"));
+
+  TabSheet2 = app::Named(new QWidget, "TabSheet2");
+  auto* mon = new QVBoxLayout(TabSheet2);
+  CheckBoxCommMonitorRefresh = app::MakeCheckBox(TabSheet2, "CheckBoxCommMonitorRefresh", "刷新");
+  MemoCommMonitor = app::Named(new QPlainTextEdit(TabSheet2), "MemoCommMonitor");
+  MemoCommMonitor->setReadOnly(true);
+  mon->addWidget(CheckBoxCommMonitorRefresh);
+  mon->addWidget(MemoCommMonitor, 1);
+  PanelRight->addTab(TabSheet2, QString::fromUtf8("监控"));
+
+  TabSheet3 = app::Named(new QWidget, "TabSheet3");
+  auto* spare = new QFormLayout(TabSheet3);
+  EditPM25Area = edit(TabSheet3, "EditPM25Area");
+  EditPM10Area = edit(TabSheet3, "EditPM10Area");
+  EditTopScale = edit(TabSheet3, "EditTopScale");
+  EditTopScale10 = edit(TabSheet3, "EditTopScale10");
+  spare->addRow("PM25Area", EditPM25Area);
+  spare->addRow("PM10Area", EditPM10Area);
+  spare->addRow("TopScale", EditTopScale);
+  spare->addRow("TopScale10", EditTopScale10);
+  TimeOutUnitListBox = app::MakeListBox(TabSheet3, "TimeOutUnitListBox", {"1秒间隔", "1分钟间隔", "10分钟间隔", "1小时间隔"});
+  ListBoxPonitNo = app::MakeListBox(TabSheet3, "ListBoxPonitNo", numbers(0, 4));
+  ListBoxDotLineX = app::MakeListBox(TabSheet3, "ListBoxDotLineX", numbers(0, 20));
+  ListBoxDotLineY = app::MakeListBox(TabSheet3, "ListBoxDotLineY", numbers(0, 20));
+  ListBoxStaShowMode = app::MakeListBox(TabSheet3, "ListBoxStaShowMode", {"0", "1"});
+  ListBoxQZMode = app::MakeListBox(TabSheet3, "ListBoxQZMode", {"0", "1"});
+  for (QListWidget* l : {TimeOutUnitListBox, ListBoxPonitNo, ListBoxDotLineX, ListBoxDotLineY, ListBoxStaShowMode,
+                         ListBoxQZMode})
+    spare->addRow(l->objectName(), l);
+  PanelRight->addTab(TabSheet3, QString::fromUtf8("备用"));
+
+  TabSheet23 = app::Named(new QWidget, "TabSheet23");
+  auto* map = new QVBoxLayout(TabSheet23);
+  ListBoxMappPoint = app::MakeListBox(TabSheet23, "ListBoxMappPoint");
+  map->addWidget(ListBoxMappPoint);
+  PanelRight->addTab(TabSheet23, QString::fromUtf8("标定"));
+
+  TabSheet24 = app::Named(new QWidget, "TabSheet24");
+  PanelRight->addTab(TabSheet24, QString::fromUtf8("波形"));
+}
+
+void TFormMain::ConnectHandlers() {
+  connect(MnExit, &QAction::triggered, this, [this] { MnExitClick(); });
+  connect(MnCopySNToOtherDev, &QAction::triggered, this, [this] { MnCopySNToOtherDevClick(); });
+  connect(MnUsbLibInit, &QAction::triggered, this, [this] { MnUsbLibInitClick(); });
+  connect(N13, &QAction::triggered, this, [this] { N13Click(); });
+  connect(N18, &QAction::triggered, this, [this] { N18Click(); });
+  connect(TimerEnable1, &QAction::triggered, this, [this] { TimerEnable1Click(); });
+  connect(N22, &QAction::triggered, this, [this] { N22Click(); });
+  connect(ListBoxUsbDeviceName, &QListWidget::itemClicked, this, [this] { ListBoxUsbDeviceNameClick(); });
+  connect(ListBoxReadState, &QListWidget::itemClicked, this, [this] { ListBoxReadStateClick(); });
+  connect(PanelRight, &QTabWidget::currentChanged, this, [this](int i) {
+    if (PanelRight->widget(i) == TabSheet25) TabSheet25Show();
+  });
+  connect(CheckBoxShowSelected, &QCheckBox::toggled, this, [this] { CheckBoxShowSelectedClick(); });
+  connect(CheckBoxTimeMSCount, &QCheckBox::toggled, this, [this] { CheckBoxTimeMSCountClick(); });
+  Timer1->OnTimer = [this] {
+    Timer1Timer();
+    platform::FlushMessages();
+  };
+  TimerRecord->OnTimer = [this] {
+    TimerRecordTimer();
+    platform::FlushMessages();
+  };
+}

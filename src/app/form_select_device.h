@@ -1,0 +1,115 @@
+// The first window the operator sees: choose the model and the serial-port
+// mode, edit the list of ports in manual mode, then hand over to the main
+// window and show it modally. It is the application's main form, so closing
+// it ends the program.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class SMonitorDevice;
+
+// What the selection window hands its choice to: the main window's device
+// manager (model code and title, transport and long-report flags), the main
+// window's version text, where it keeps the chosen model index, and the
+// window itself, shown modally by OK.
+struct SelectDeviceLink {
+  SMonitorDevice* device = nullptr;
+  std::function<std::string()> versionText;
+  std::function<void(int)> setModelIndex;
+  QWidget* mainWindow = nullptr;
+};
+
+class TFormSelectDevice : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kModelCount = 8;
+  static constexpr const char* kWebPage = "http://www.quorvex.com";
+
+  explicit TFormSelectDevice(SelectDeviceLink link, QWidget* parent = nullptr);
+  ~TFormSelectDevice() override;
+
+  // The main window, once it exists (it is created after this window).
+  void SetLink(SelectDeviceLink link) { m_Link = std::move(link); }
+
+  // ---- handlers
+  void FormShow();
+  void ListBoxDevTypeClick();
+  void RadioGroupComModeClick();
+  void ButtonAddClick();
+  void ButtonDeleteClick();
+  void ButtonOKClick();
+  void ButtonCancelClick();
+  void Label3Click();
+
+  // ---- operations
+  void FillDevTypeList();
+  void LayoutPicture(QLabel* picture);
+  void LoadSettings();
+  void SaveSettings();
+  void FillComList();
+  void SelectDevType(int index);
+  void SetComMode(int mode);
+  void FillDeviceList();
+  // Port number as two digits below 10 ("03"), else its decimal text.
+  static std::string PortText(int port);
+  // A port-list line from its 8th character on (model name and kind word).
+  static std::string ModelNamePart(const std::string& line);
+  // The type string from its 6th character on (model name and kind word).
+  std::string TypeNamePart() const;
+
+  // The item index of RadioGroupComMode (0 automatic, 1 manual).
+  int ComModeIndex() const;
+  void SetComModeIndex(int index);
+
+  // ---- state
+  std::string m_TypeString;
+  std::vector<std::string> m_ComList;  // the lines of KVTComList.txt
+  std::string m_ComListPath;
+  int32_t m_DeviceTypeIndex = 0;
+  // For each row of ListBoxDeviceList, the port-list line it stands for
+  // (-1: a row of the automatic mode, which has no line).
+  std::vector<int> m_RowLine;
+
+  // ---- components
+  QListWidget* ListBoxDevType = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* LabelDevTitle = nullptr;
+  std::vector<QLabel*> m_Pictures;  // one per model row
+  QGroupBox* RadioGroupComMode = nullptr;
+  QButtonGroup* m_ComModeButtons = nullptr;
+  QListWidget* ListBoxCom = nullptr;
+  QListWidget* ListBoxDeviceList = nullptr;
+  QPushButton* ButtonAdd = nullptr;
+  QPushButton* ButtonDelete = nullptr;
+  QPushButton* ButtonOK = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+  QGroupBox* GroupBoxDevPort = nullptr;
+  QCheckBox* CheckBoxNet = nullptr;
+  QCheckBox* CheckBoxCom = nullptr;
+  QCheckBox* CheckBoxCloudData = nullptr;
+  QCheckBox* CheckBoxZigbee = nullptr;
+  QCheckBox* CheckBoxUsb = nullptr;
+  QCheckBox* CheckBoxSetToLongReport = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void buildWidgets();
+
+  SelectDeviceLink m_Link;
+};

@@ -1,0 +1,59 @@
+#include "app/sconfig_fm.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/files.h"
+#include "platform/hooks.h"
+
+TSConfigFm::TSConfigFm(QWidget* parent) : QDialog(parent), m_FileName(platform::ProgramPath("KVTComList.txt")) {
+  setObjectName("SConfigFm");
+  setWindowTitle("SConfigFm");
+  resize(900, 690);
+  auto* root = new QVBoxLayout(this);
+  Label1 = new QLabel(QString::fromUtf8("串口信息表"), this);
+  Label1->setObjectName("Label1");
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ButtonSave = new QPushButton(QString::fromUtf8("保存"), this);
+  ButtonSave->setObjectName("ButtonSave");
+  root->addWidget(Label1);
+  root->addWidget(Memo1, 1);
+  root->addWidget(ButtonSave, 0, Qt::AlignRight);
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+}
+
+void TSConfigFm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TSConfigFm::FormShow() {
+  // A missing file shows an empty memo; saving creates it.
+  std::vector<std::string> lines;
+  platform::LoadTextLines(m_FileName, lines);
+  QString text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += QString::fromStdString(lines[i]);
+  }
+  Memo1->setPlainText(text);
+}
+
+std::vector<std::string> TSConfigFm::MemoLines() const {
+  std::vector<std::string> lines;
+  QString text = Memo1->toPlainText();
+  if (text.isEmpty()) return lines;
+  if (text.endsWith('\n')) text.chop(1);
+  for (const QString& l : text.split('\n')) lines.push_back(l.toStdString());
+  return lines;
+}
+
+void TSConfigFm::ButtonSaveClick() {
+  if (!platform::SaveTextLines(m_FileName, MemoLines()))
+    platform::ShowMessage("Cannot create file \"" + m_FileName + "\".", "", platform::MsgKind::Error);
+}

@@ -1,0 +1,79 @@
+// Small widgets and helpers with the class library's rules that the windows
+// rely on: a radio group whose click handler also fires when code changes
+// the index, a memo whose empty text has 0 lines, a status bar of fixed
+// panels, and tab pages that can be hidden while the page stays in place.
+#pragma once
+
+#include <QGroupBox>
+#include <QStatusBar>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QPlainTextEdit;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace app {
+
+class VclRadioGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  VclRadioGroup(const QString& caption, const std::vector<std::string>& items, QWidget* parent = nullptr);
+
+  // Fired when the index changes, whether by the operator or by code.
+  std::function<void()> OnClick;
+
+  int ItemIndex() const;
+  // -1 clears the choice (no handler then).
+  void SetItemIndex(int i);
+  int Count() const;
+
+ private:
+  QButtonGroup* group_;
+  QVBoxLayout* box_;
+};
+
+// A status bar of fixed panels (widths in pixels).
+class VclStatusBar : public QStatusBar {
+  Q_OBJECT
+ public:
+  VclStatusBar(const std::vector<int>& widths, QWidget* parent = nullptr);
+  void SetPanelText(int i, const std::string& text);  // i outside: nothing
+  std::string PanelText(int i) const;                  // i outside: ""
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+
+ private:
+  std::vector<QLabel*> panels_;
+};
+
+// Lines of a memo as the class library counts them: an empty memo has none.
+int MemoLineCount(const QPlainTextEdit* memo);
+std::string MemoLine(const QPlainTextEdit* memo, int i);
+
+// Tab page visibility inside its page control (the page keeps its place).
+void SetTabVisible(QWidget* page, bool on);
+bool IsTabVisible(const QWidget* page);
+
+// Components built in code get the name the handlers and tests know them by.
+template <class W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text = "");
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, bool checked = false);
+QListWidget* MakeListBox(QWidget* parent, const char* name, const std::vector<std::string>& items = {});
+
+// Text of a widget as UTF-8.
+std::string Utf8(const QString& s);
+QString Q(const std::string& s);
+
+}  // namespace app

@@ -1,0 +1,517 @@
+// The acquisition loop against simulated sensors on pseudo-terminals:
+// starting the listed ports, ticks filling the stores, the status panels
+// and the curves, timed recording, the automatic stop and the device slots.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QChartView>
+#include <cstdio>
+#include <set>
+
+#include "form_main_fixture.h"
+#include "platform/number_text.h"
+#include "support/udp_peer.h"
+
+using testsupport::FormMainTest;
+using testsupport::WaitFor;
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+bool endsWith(const std::string& s, const std::string& p) {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+// Appends `count` records with the given PM2.5 (x10) to a store.
+void fillStore(SRecordData* s, int count, uint16_t pm25) {
+  for (int k = 0; k < count; ++k) {
+    SAirData a{};
+    a.m_PM25 = pm25;
+    a.m_PM10 = pm25;
+    ASSERT_TRUE(SRecordData_AppendRecord(s, a));
+  }
+}
+
+class AcquisitionTest : public FormMainTest {
+ protected:
+  // Devices on the loopback network that are never polled (LAN flag off):
+  // they only give the window device numbers.
+  void addQuietDevices(int n) {
+    for (int k = 0; k < n; ++k) form->m_MonitorDevice->m_Ethernet.AddDevice(0x0100007Fu + (uint32_t(k) << 24));
+  }
+};
+
+TEST_F(AcquisitionTest, ListedPortsOpenInOrderAndModel120GetsTheDataQuery) {
+  auto& relay = addSensor(4);
+  auto& a = addSensor(3);
+  auto& b = addSensor(5, 240);
+  auto& c = addSensor(6);
+  (void)relay;
+  writeComList({"//00,120,VXA120激光传感器", "04,198,风扇", "03,120,VXA120激光传感器", "",
+                "// a comment shifts nothing", "05,240,VXL240激光检测仪", "06,120,VXA120激光传感器"});
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_Coms.m_FanPort = 4;  // port 4 goes to the relay
+  EXPECT_EQ(w.OpenListedComPorts(), 4);
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 3);
+  // Each query reaches the device just added, though the relay's port came
+  // first and added no device.
+  ASSERT_TRUE(WaitFor([&] {
+    pollSensors();
+    return a.sim.commands().size() == 1 && c.sim.commands().size() == 1;
+  }));
+  EXPECT_EQ(b.sim.commands().size(), 0u);
+  EXPECT_EQ(a.sim.commands()[0][1], c.sim.commands()[0][1]);
+}
+
+TEST_F(AcquisitionTest, AutomaticPortLineScansAndIgnoresTheRest) {
+  writeComList({"00,120,VXA120激光传感器", "03,120,VXA120激光传感器"});
+  TFormMain& w = make();
+  EXPECT_EQ(w.OpenListedComPorts(), 0);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 0);  // the sandbox machine has no ports
+}
+
+TEST_F(AcquisitionTest, BadPortLineEndsReadingWithTheConversionMessage) {
+  addSensor(3);
+  writeComList({"//00,120,x", "03,120,VXA120激光传感器", "05,", "06,120,VXA120激光传感器"});
+  TFormMain& w = make();
+  EXPECT_EQ(w.OpenListedComPorts(), 1);
+  EXPECT_TRUE(rec.contains("is not a valid integer value"));
+}
+
+TEST_F(AcquisitionTest, SerialFlagOffOrNoListFileOpensNothing) {
+  TFormMain& w = make();
+  EXPECT_EQ(w.OpenListedComPorts(), 0);  // no file
+  writeComList({"//00,120,x", "03,120,VXA120激光传感器"});
+  w.m_MonitorDevice->m_UseSerial = 0;
+  EXPECT_EQ(w.OpenListedComPorts(), 0);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 0);
+}
+
+TEST_F(AcquisitionTest, TicksFillStoresStatusPanelsAndCurves) {
+  // 19-byte data frames (model 120 speaks the 10-byte ones).
+  auto& a = addSensor(3, 240);
+  auto& b = addSensor(5, 240);
+  writeComList({"//00,240,VXL240激光检测仪", "03,240,VXL240激光检测仪", "05,240,VXL240激光检测仪"});
+  TFormMain& w = make();
+  w.FormShow();
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 2);
+  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 2);
+
+  // Twelve measurements of each device, one per tick.
+  for (int k = 0; k < 12; ++k) {
+    ASSERT_TRUE(a.sim.sendData(uint16_t(100 + k), 200));
+    ASSERT_TRUE(b.sim.sendData(300, 400));
+    const int before = w.m_MeasureCount[0] + w.m_MeasureCount[1];
+    ASSERT_TRUE(tickUntil([&] { return w.m_MeasureCount[0] + w.m_MeasureCount[1] >= before + 2; }));
+  }
+  EXPECT_EQ(w.m_MeasureCount[0], 12);
+  EXPECT_EQ(w.m_MeasureCount[1], 12);
+  const SRecordData* s0 = w.LiveStore(0);
+  ASSERT_EQ(s0->m_LastIndex, 11);
+  EXPECT_EQ(s0->m_Records[0].m_PM25, 100);
+  EXPECT_EQ(s0->m_Records[11].m_PM25, 111);
+  EXPECT_EQ(w.LiveStore(1)->m_Records[11].m_PM10, 400);
+  EXPECT_EQ(w.m_MinDataCount, 11);
+
+  // Panels: tick counter, per-device counters at the 10th measurement,
+  // codec counters (no rate in the first 10 s), last indexes.
+  EXPECT_TRUE(startsWith(w.StatusBar1->PanelText(0), "TimerCount=" + platform::IntToStr(w.m_TimerCount) + ";MSec="))
+      << w.StatusBar1->PanelText(0);
+  EXPECT_NE(w.StatusBar1->PanelText(0).find(";Err=0"), std::string::npos);
+  EXPECT_TRUE(startsWith(w.StatusBar1->PanelText(1), "10 TimerSec=")) << w.StatusBar1->PanelText(1);
+  EXPECT_TRUE(startsWith(w.StatusBar1->PanelText(2), "10 TimerSec=")) << w.StatusBar1->PanelText(2);
+  const std::string p3 = w.StatusBar1->PanelText(3);
+  EXPECT_TRUE(startsWith(p3, "De03=")) << p3;
+  EXPECT_NE(p3.find(";ToR="), std::string::npos);
+  EXPECT_TRUE(endsWith(p3, ";FR10=0")) << p3;
+  EXPECT_EQ(w.StatusBar1->PanelText(4), "11;11;m_MinDataCount=11;");
+
+  // Every stored record went onto the device's curve, the first one too.
+  ASSERT_EQ(w.Series[1].count(), 12u);
+  EXPECT_NEAR(w.Series[1].points()[11].y, 11.1, 1e-6);
+  EXPECT_EQ(w.Series[2].count(), 12u);
+  EXPECT_EQ(w.Series[3].count(), 0u);
+
+  // The device list names both devices with their colours.
+  EXPECT_TRUE(startsWith(w.ListBoxUsbDeviceName->item(0)->text().toStdString(), "1:"));
+  const std::string line1 = w.ListBoxUsbDeviceName->item(1)->text().toStdString();
+  EXPECT_TRUE(startsWith(line1, "2:")) << line1;
+  EXPECT_TRUE(endsWith(line1, "-蓝 方")) << line1;
+}
+
+TEST_F(AcquisitionTest, ScreenshotWithLiveCurvesIsNotBlank) {
+  // 19-byte data frames (model 120 speaks the 10-byte ones).
+  auto& a = addSensor(3, 240);
+  auto& b = addSensor(5, 240);
+  writeComList({"//00,240,VXL240激光检测仪", "03,240,VXL240激光检测仪", "05,240,VXL240激光检测仪"});
+  TFormMain& w = make();
+  w.FormShow();
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 2);
+  for (int k = 0; k < 30; ++k) {
+    ASSERT_TRUE(a.sim.sendData(uint16_t(2000 + 1500 * ((k / 5) % 2)), 0));
+    ASSERT_TRUE(b.sim.sendData(uint16_t(500 + 100 * k), 0));
+    const int before = w.m_MeasureCount[0] + w.m_MeasureCount[1];
+    ASSERT_TRUE(tickUntil([&] { return w.m_MeasureCount[0] + w.m_MeasureCount[1] >= before + 2; }));
+  }
+  w.resize(1280, 800);
+  // Pushes to the chart happen on event-loop turns (an axis change asks
+  // for another one).
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+  const QImage img = w.grab().toImage();
+  img.save("/tmp/form_main_live.png");
+  ASSERT_FALSE(img.isNull());
+  std::set<QRgb> colours;
+  int red = 0, blue = 0, redRight = 0;
+  const QImage chart = w.DBChartData->grab().toImage();
+  chart.save("/tmp/form_main_live_chart.png");
+  for (int y = 0; y < chart.height(); y += 2)
+    for (int x = 0; x < chart.width(); x += 2) {
+      const QColor c = chart.pixelColor(x, y);
+      colours.insert(c.rgb());
+      const bool isRed = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+      red += isRed;
+      redRight += isRed && x > chart.width() * 3 / 4;
+      blue += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+    }
+  EXPECT_GT(colours.size(), 5u);
+  EXPECT_GT(red, 10);   // device 0's curve
+  EXPECT_GT(blue, 10);  // device 1's curve
+  EXPECT_GT(redRight, 0);  // the whole recording, not only its start
+}
+
+TEST_F(AcquisitionTest, NoTransportFlagPollsNothingButStatusStillRuns) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(2);
+  w.Timer1Timer();
+  w.Timer1Timer();
+  EXPECT_EQ(w.m_TimerCount, 2);
+  EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_ReadCount, 0u);
+  EXPECT_TRUE(startsWith(w.StatusBar1->PanelText(0), "TimerCount=2;MSec="));
+  EXPECT_EQ(w.StatusBar1->PanelText(4), "-1;-1;m_MinDataCount=0;");
+}
+
+TEST_F(AcquisitionTest, FrameRateOverTenSecondWindows) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  w.Timer1Timer();  // opens the window
+  w.m_MonitorDevice->m_Decode.m_ReadCount = 250;
+  clock.advanceMs(10000);
+  w.Timer1Timer();  // exactly 10 s: not more
+  EXPECT_TRUE(w.StatusBar1->PanelText(3).find(";FR10=0") != std::string::npos);
+  clock.advanceMs(2500);
+  w.Timer1Timer();  // 12.5 s: 250 / 12.5
+  EXPECT_NE(w.StatusBar1->PanelText(3).find(";FR10=20"), std::string::npos) << w.StatusBar1->PanelText(3);
+}
+
+TEST_F(AcquisitionTest, MinDataCountIgnoresStoresWithFewerThanTwoRecords) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(3);
+  fillStore(w.LiveStore(0), 1, 10);   // m_LastIndex 0: ignored
+  fillStore(w.LiveStore(1), 13, 10);  // 12
+  fillStore(w.LiveStore(2), 8, 10);   // 7 x 2 s = 14
+  w.LiveStore(2)->m_StepSeconds = 2;
+  w.UpdateMinDataCount();
+  EXPECT_EQ(w.m_MinDataCount, 12);
+  SRecordData_Clear(w.LiveStore(1));
+  SRecordData_Clear(w.LiveStore(2));
+  w.UpdateMinDataCount();
+  EXPECT_EQ(w.m_MinDataCount, 0);
+}
+
+TEST_F(AcquisitionTest, AutomaticStopFiresOnlyOnASoundAverageBelowTheLimit) {
+  struct Case {
+    const char* name;
+    bool avgAll;  // CheckBoxAvgBD: every device counts
+    const char* limit;
+    int mode;
+    bool emptyThird;  // a third counted device without records (refused: -1)
+    bool stops;
+  };
+  const Case cases[] = {
+      {"no reference device: average -1", false, "1000", 7, false, false},
+      {"limit equal to the average", true, "20", 7, false, false},
+      {"limit one above", true, "21", 7, false, true},
+      {"a device without records", true, "21", 7, true, false},
+      {"a mode without an averaged channel", true, "1000", 26, false, false},
+      {"channel thresholds: average -1", true, "1000", 24, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = make();
+    w.m_MonitorDevice->m_UseSerial = 0;
+    addQuietDevices(c.emptyThird ? 3 : 2);
+    fillStore(w.LiveStore(0), 12, 200);  // PM2.5 20.0
+    fillStore(w.LiveStore(1), 12, 200);
+    w.m_DisplayMode = c.mode;
+    w.CheckBoxAvgBD->setChecked(c.avgAll);
+    w.EditStopBDPM25->setText(c.limit);
+    w.CheckBoxAutoStopFan->setChecked(true);
+    w.CheckBoxAutoStopJH->setChecked(true);
+    w.Timer1Timer();
+    platform::ClearMessages();
+    EXPECT_EQ(w.m_MinDataCount, 11);
+    EXPECT_EQ(!w.CheckBoxAutoStopFan->isChecked(), c.stops);
+    EXPECT_EQ(!w.CheckBoxAutoStopJH->isChecked(), c.stops);
+    form.reset();
+  }
+}
+
+TEST_F(AcquisitionTest, AutomaticStopWithABadLimitEndsTheTickWithTheMessage) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(1);
+  fillStore(w.LiveStore(0), 12, 200);
+  w.CheckBoxAvgBD->setChecked(true);
+  w.EditStopBDPM25->setText("abc");
+  w.CheckBoxAutoStopFan->setChecked(true);
+  w.Timer1Timer();
+  EXPECT_EQ(platform::PendingMessages(), 1);  // queued inside the tick
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.contains("'abc' is not a valid floating point value"));
+  EXPECT_TRUE(w.CheckBoxAutoStopFan->isChecked());
+}
+
+TEST_F(AcquisitionTest, TimedRecordingIntervalsAndSteps) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    uint32_t step;
+  };
+  for (const Case& c : {Case{"1500", true, 1}, Case{"2500", true, 2}, Case{"999", true, 1}, Case{"0", false, 0},
+                        Case{"-5", false, 0}, Case{"x1", false, 0}}) {
+    SCOPED_TRACE(c.text);
+    TFormMain& w = make();
+    w.m_MonitorDevice->m_UseSerial = 0;
+    addQuietDevices(2);
+    fillStore(w.LiveStore(0), 20, 10);
+    fillStore(w.LiveStore(1), 15, 10);
+    w.m_MinDataCount = 12;
+    w.CheckBoxAutoAdd->setChecked(true);
+    w.EditTimeMSCount->setText(c.text);
+    rec.clear();
+    w.CheckBoxTimeMSCount->setChecked(true);  // fires the handler
+    if (c.accepted) {
+      EXPECT_EQ(w.m_RecordInterval, platform::StrToInt(c.text));
+      EXPECT_TRUE(w.TimerRecord->Enabled());
+      EXPECT_EQ(w.TimerRecord->Interval(), platform::StrToInt(c.text));
+      EXPECT_FALSE(w.CheckBoxAutoAdd->isChecked());
+      for (int n : {0, 1}) {
+        EXPECT_EQ(w.LiveStore(n)->m_StepSeconds, c.step);
+        // Both go on from the same index; the count follows it.
+        EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 11);
+        EXPECT_EQ(w.LiveStore(n)->m_Count, 12u);
+      }
+      EXPECT_TRUE(rec.entries().empty());
+      w.CheckBoxTimeMSCount->setChecked(false);
+      EXPECT_EQ(w.m_RecordInterval, -1);
+      EXPECT_FALSE(w.TimerRecord->Enabled());
+    } else {
+      EXPECT_EQ(w.m_RecordInterval, -1);
+      EXPECT_FALSE(w.TimerRecord->Enabled());
+      EXPECT_EQ(rec.entries().size(), 1u);
+      EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 19);  // nothing touched
+    }
+    form.reset();
+  }
+}
+
+TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceFramesCameIn) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(2);
+  w.LiveStore(0)->m_Current.m_PM25 = 77;
+  w.TimerRecordTimer();  // fewer data frames than devices: nothing
+  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, -1);
+  w.m_MonitorDevice->m_Decode.m_DataFrames = 2;
+  w.TimerRecordTimer();
+  w.TimerRecordTimer();
+  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 1);
+  EXPECT_EQ(w.LiveStore(1)->m_LastIndex, 1);
+  EXPECT_EQ(w.LiveStore(0)->m_Records[1].m_PM25, 77);
+}
+
+TEST_F(AcquisitionTest, MeasurementRepliesByRecordingModeAndCloudFlag) {
+  struct Case {
+    const char* name;
+    bool cloud;
+    int interval;
+    int stored, counted;
+  };
+  for (const Case& c : {Case{"live", false, -1, 1, 1}, Case{"timed", false, 1000, 0, 1},
+                        Case{"cloud download", true, -1, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = make();
+    addQuietDevices(1);
+    w.m_CloudDownload = c.cloud;
+    w.m_RecordInterval = c.interval;
+    w.LiveStore(0)->m_Current.m_NewFlag = 1;
+    w.HandleDeviceReply(0, 165);
+    EXPECT_EQ(w.LiveStore(0)->m_LastIndex + 1, c.stored);
+    EXPECT_EQ(w.m_MeasureCount[0], c.counted);
+    EXPECT_EQ(w.Series[1].count(), size_t(c.stored));
+    form.reset();
+  }
+}
+
+TEST_F(AcquisitionTest, CurrentValueFollowsTheCurrentDeviceWhileCalibrationIsOpen) {
+  struct Case {
+    int mode, model;
+    const char* expected;
+  };
+  // nullptr: the field keeps what it held.
+  for (const Case& c : {Case{7, 120, "12.3"}, Case{8, 120, "45.6"}, Case{8, 160, "456.0"}, Case{13, 120, nullptr}}) {
+    SCOPED_TRACE(c.mode);
+    TFormMain& w = make();
+    addQuietDevices(2);
+    w.m_DisplayMode = c.mode;
+    w.m_MonitorDevice->m_ModelCode = c.model;
+    w.m_MonitorDevice->m_CurrentDevice = 0;
+    w.ButtonScaleCalibrate->setEnabled(true);
+    w.LiveStore(0)->m_Current.m_PM25 = 123;
+    w.LiveStore(0)->m_Current.m_PM10 = 456;
+    w.LiveStore(1)->m_Current.m_PM25 = 999;
+    const std::string before = w.EditOldPM25->text().toStdString();
+    w.HandleDeviceReply(0, 165);
+    w.HandleDeviceReply(1, 165);  // not the current device
+    EXPECT_EQ(w.EditOldPM25->text().toStdString(), c.expected ? std::string(c.expected) : before);
+    form.reset();
+  }
+}
+
+TEST_F(AcquisitionTest, SettingRepliesUpdateTheirControls) {
+  TFormMain& w = make();
+  addQuietDevices(1);
+  KVTDeviceInfo* dev = w.m_MonitorDevice->GetDevice(0);
+  dev->m_ReportMode = 1;
+  dev->m_WorkState = 0;
+  dev->m_CycleMinutes = 15;
+  w.HandleDeviceReply(0, 242);
+  w.HandleDeviceReply(0, 246);
+  w.HandleDeviceReply(0, 248);
+  EXPECT_EQ(w.RadioGroupReportMode188->ItemIndex(), 1);
+  EXPECT_EQ(w.RadioGroupSetSleepState188->ItemIndex(), 0);
+  EXPECT_EQ(w.EditCycleMinutes->text().toStdString(), "15");
+  // Unknown and rejected codes change nothing.
+  w.HandleDeviceReply(0, 0);
+  w.HandleDeviceReply(0, 999);
+  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, -1);
+}
+
+TEST_F(AcquisitionTest, FrameLogLinesReachTheMonitorMemo) {
+  TFormMain& w = make();
+  addQuietDevices(1);
+  w.m_MonitorDevice->Log().AddText("a");
+  w.m_MonitorDevice->Log().AddText("b");
+  w.HandleDeviceReply(0, 0);
+  EXPECT_EQ(app::MemoLineCount(w.MemoCommMonitor), 0);  // refresh off
+  w.CheckBoxCommMonitorRefresh->setChecked(true);
+  w.HandleDeviceReply(0, 0);
+  w.m_MonitorDevice->Log().AddText("c");
+  w.HandleDeviceReply(0, 0);
+  ASSERT_EQ(app::MemoLineCount(w.MemoCommMonitor), 3);
+  EXPECT_EQ(app::MemoLine(w.MemoCommMonitor, 2), "c");
+}
+
+TEST_F(AcquisitionTest, DevicesBeyondTheSlotsArePolledButNotRecordedAndToldOnce) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(55);
+  w.RefreshDeviceList();
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 55);
+  EXPECT_TRUE(startsWith(w.ListBoxUsbDeviceName->item(52)->text().toStdString(), "53:"));
+  for (int code : {164, 165, 166, 195, 181})
+    for (int i : {50, 54, 100}) w.HandleDeviceReply(i, code);
+  w.TimerRecordTimer();
+  w.Timer1Timer();
+  platform::FlushMessages();
+  int told = 0;
+  for (const auto& t : rec.texts()) told += t.find("50") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(w.m_MeasureCount[49], 0);
+}
+
+TEST_F(AcquisitionTest, SelectionDrivesTheCurrentDeviceAndItsPage) {
+  TFormMain& w = make();
+  addQuietDevices(3);
+  w.RefreshDeviceList();
+  w.m_MonitorDevice->GetDevice(2)->m_DevName = "1A2B-0000";
+  w.PanelRight->setCurrentWidget(w.TabSheet25);
+  w.ListBoxUsbDeviceName->setCurrentRow(2);
+  w.ListBoxUsbDeviceNameClick();
+  EXPECT_EQ(w.m_MonitorDevice->m_CurrentDevice, 2);
+  EXPECT_EQ(w.EditDevName->text().toStdString(), "1A2B-0000");
+  EXPECT_EQ(w.LabelFirmwareVer->text().toStdString(), "固件版本过老：不支持获取版本号");
+
+  // Device range of an operation.
+  w.CheckBoxAllDevice->setChecked(false);
+  EXPECT_EQ(w.GetSelectedDevice(), 2);
+  EXPECT_EQ(w.GetDeviceCountToProcess(), 3);
+  w.CheckBoxAllDevice->setChecked(true);
+  EXPECT_EQ(w.GetSelectedDevice(), 0);
+  EXPECT_EQ(w.GetDeviceCountToProcess(), 3);
+  w.m_DisplayMode = 9;
+  w.m_MonitorDevice->m_CurrentDevice = 1;
+  EXPECT_EQ(w.GetDeviceCountToProcess(), 2);
+
+  w.CheckBoxShowSelected->setChecked(true);
+  EXPECT_EQ(w.ListBoxUsbDeviceName->selectionMode(), QAbstractItemView::MultiSelection);
+  // Selecting a missing device changes only the current index.
+  w.SelectCurrentDevice(7);
+  EXPECT_EQ(w.m_MonitorDevice->m_CurrentDevice, 7);
+  EXPECT_EQ(w.EditDevName->text().toStdString(), "1A2B-0000");
+}
+
+TEST_F(AcquisitionTest, TimerMenuItemsSwitchAcquisition) {
+  TFormMain& w = make();
+  w.N18Click();
+  EXPECT_TRUE(w.Timer1->Enabled());
+  w.N13Click();
+  EXPECT_FALSE(w.Timer1->Enabled());
+  w.TimerEnable1Click();
+  EXPECT_TRUE(w.Timer1->Enabled());
+  w.TimerEnable1Click();
+  EXPECT_FALSE(w.Timer1->Enabled());
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.m_UseSerial = 0;
+  md.m_UseEthernet = 1;
+  md.m_Ethernet.Open();
+  platform::ClearMessages();
+  if (!md.m_Ethernet.IsReady()) GTEST_SKIP() << "the LAN port is taken on this machine";
+  const uint16_t port = md.m_Ethernet.Lib().BoundPort();
+  testsupport::UdpPeer peer("127.0.0.9");
+  ASSERT_TRUE(peer.ok());
+  uint16_t pm = 150;
+  ASSERT_TRUE(tickUntil(
+      [&] {
+        peer.sendTo(port, testsupport::SimSensor::DataFrame(pm, 250, 0, 0, 1, 0));
+        WaitFor([] { return false; }, 5);
+        return w.m_MeasureCount[0] >= 3;
+      },
+      400));
+  EXPECT_EQ(md.GetDeviceCount(), 1);
+  EXPECT_EQ(md.GetDeviceComType(0), kTransportEthernet);
+  const SRecordData* s = w.LiveStore(0);
+  ASSERT_GE(s->m_LastIndex, 2);
+  EXPECT_EQ(s->m_Records[s->m_LastIndex].m_PM25, 150);
+  EXPECT_EQ(s->m_Records[s->m_LastIndex].m_PM10, 250);
+  EXPECT_GE(w.Series[1].count(), 3u);
+}
+
+}  // namespace

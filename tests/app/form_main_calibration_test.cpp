@@ -1,0 +1,496 @@
+// The calibration workflows of the main window against simulated sensors
+// on pseudo-terminals: the user calibration's checks and question, the map
+// write it starts and the message that ends it (only once every point of
+// every written device was echoed), the zero calibration, the page gate,
+// the map views and the hand edits of the mapping panel.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstring>
+
+#include "app/calibration_math.h"
+#include "form_main_fixture.h"
+#include "platform/number_text.h"
+
+using testsupport::Bytes;
+using testsupport::FormMainTest;
+using testsupport::PtySensor;
+using testsupport::SimSensor;
+using testsupport::WaitFor;
+
+namespace {
+
+int CountCommands(const SimSensor& sim, uint8_t cmd) {
+  int c = 0;
+  for (const auto& f : sim.commands()) c += f[1] == cmd ? 1 : 0;
+  return c;
+}
+
+std::vector<int> PointsOf(const SimSensor& sim, uint8_t cmd) {
+  std::vector<int> points;
+  for (const auto& c : sim.commands())
+    if (c[1] == cmd) points.push_back(c[3]);
+  return points;
+}
+
+class CalibrationTest : public FormMainTest {
+ protected:
+  // A window with `models.size()` serial sensors (ports 20..), each with an
+  // id of its own that the window has read; map type 2 in force.
+  TFormMain& bench(const std::vector<uint8_t>& models) {
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    for (size_t i = 0; i < models.size(); ++i) {
+      PtySensor& s = addSensor(20 + int(i), models[i]);
+      s.sim.devId = {0x1A, uint8_t(0x20 + i), 0x00, 0x00};
+      EXPECT_TRUE(md.m_Coms.AddCom(20 + int(i), models[i], ""));
+    }
+    EXPECT_EQ(md.GetDeviceCount(), int(models.size()));
+    for (int n = 0; n < md.GetDeviceCount(); ++n) md.QueryDeviceInfo(n);
+    EXPECT_TRUE(tickUntil([&] {
+      for (int n = 0; n < md.GetDeviceCount(); ++n)
+        if (!md.HasDeviceId(n)) return false;
+      return true;
+    }));
+    md.m_MapType = 2;
+    rec.clear();
+    return w;
+  }
+
+  // One acquisition tick after the sensors answered; `advanceMs` of time
+  // passes afterwards.
+  void tick(uint64_t advanceMs = 0) {
+    WaitFor([] { return false; }, 2);
+    pollSensors();
+    WaitFor([] { return false; }, 2);
+    form->Timer1Timer();
+    platform::FlushMessages();
+    if (advanceMs) clock.advanceMs(advanceMs);
+  }
+
+  bool anyMessage() const {
+    for (const auto& e : rec.entries())
+      if (!e.question) return true;
+    return false;
+  }
+
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& e : rec.entries())
+      if (!e.question) out.push_back(e.text);
+    return out;
+  }
+
+  void calibrate(int n, const char* current, const char* reference) {
+    form->m_MonitorDevice->m_CurrentDevice = n;
+    form->EditOldPM25->setText(current);
+    form->EditNewPM25->setText(reference);
+    form->ButtonScaleCalibrateClick();
+  }
+
+  bool simHoldsHostMap(int n) {
+    const CalMap* map = form->m_MonitorDevice->GetDevice(n)->GetMap(2);
+    const auto& sm = sensors[size_t(n)]->sim.maps[2];
+    for (int p = 0; p < 5; ++p)
+      if (sm[size_t(p)].first != map->pt[p].x || sm[size_t(p)].second != map->pt[p].y) return false;
+    return true;
+  }
+};
+
+TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
+  TFormMain& w = bench({220});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  KVTDeviceInfo* dev = md.GetDevice(0);
+  SimSensor& sim = sensors[0]->sim;
+
+  struct Case {
+    const char* current;
+    const char* reference;
+    bool askAnswer;     // the operator's answer when asked
+    bool asked;         // a question comes
+    const char* message;  // first message (prefix); "" = none
+    bool writes;
+    uint16_t bigY;      // 0: factory map; else point 4's y
+  };
+  const Case cases[] = {
+      {"19.9", "35", true, false, "标定失败：初始值太小", false, 0},
+      {"20", "20", false, true, "", false, 0},
+      {"20", "20", true, true, "", true, 0},
+      {"100", "200", true, true, "", true, 0},
+      {"100", "50", true, true, "", true, 0},
+      {"100", "201", true, false, "标定失败：标定差异太大，请检查！", false, 0},
+      {"100", "49", true, false, "标定失败：标定差异太大，请检查！", false, 0},
+      {"100", "abc", true, false, "请填写正确的数据！", false, 0},
+      {"100", "nan", true, false, "请填写正确的数据！", false, 0},
+      {"100", "inf", true, false, "请填写正确的数据！", false, 0},
+      {"100", "12abc", true, false, "请填写正确的数据！", false, 0},
+      {"abc", "35", true, false, "'abc' is not a valid floating point value", false, 0},
+      {"100", "150", false, true, "", false, 0},
+      // Scaling would overflow point 4: the map stays, nothing is written.
+      {"100", "200", true, true, calmath::kMsgScaleFailed, false, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.current) + " -> " + c.reference);
+    CalMap_SetDefaults(dev->GetMap(2), kCalMapFactory);
+    if (c.bigY) dev->GetMap(2)->pt[4].y = c.bigY;
+    for (int p = 0; p < 5; ++p) dev->SetMapPointStatus(2, p, 1);
+    CalMap before{};
+    std::memcpy(&before, dev->GetMap(2), sizeof before);
+    uint8_t statusBefore[5];
+    std::memcpy(statusBefore, dev->m_MapStatus[0], 5);
+    const int writesBefore = CountCommands(sim, 0xA8);
+    rec.clear();
+    rec.defaultAnswer = c.askAnswer;
+
+    calibrate(0, c.current, c.reference);
+
+    ASSERT_EQ(rec.entries().empty() ? false : rec.entries()[0].question, c.asked);
+    if (c.asked) {
+      EXPECT_EQ(rec.entries()[0].title, "提示");
+      double ref = 0;
+      ASSERT_TRUE(platform::TryStrToFloat(c.reference, ref));
+      EXPECT_EQ(rec.entries()[0].text, calmath::ConfirmText(md.GetDeviceName(0), ref));
+    }
+    const std::vector<std::string> msgs = messages();
+    if (*c.message) {
+      ASSERT_EQ(msgs.size(), 1u);
+      EXPECT_EQ(msgs[0].rfind(c.message, 0), 0u) << msgs[0];
+    } else {
+      EXPECT_TRUE(msgs.empty());
+    }
+    if (!c.writes) {
+      // Byte for byte as before, and nothing went out.
+      EXPECT_EQ(std::memcmp(&before, dev->GetMap(2), sizeof before), 0);
+      EXPECT_EQ(std::memcmp(statusBefore, dev->m_MapStatus[0], 5), 0);
+      EXPECT_EQ(md.m_Decode.m_Step, 0);
+      WaitFor([&] { return sim.poll() > 0; }, 50);
+      EXPECT_EQ(CountCommands(sim, 0xA8), writesBefore);
+      continue;
+    }
+    // Scaled by the ratio, status cleared, step 2, the chain started.
+    const double ratio = std::atof(c.reference) / std::atof(c.current);
+    for (int p = 0; p < 5; ++p)
+      EXPECT_EQ(dev->GetMap(2)->pt[p].y, uint16_t(before.pt[p].y * ratio + 0.5)) << p;
+    EXPECT_EQ(md.m_Decode.m_Step, 2);
+    ASSERT_TRUE(WaitFor([&] {
+      sim.poll();
+      return CountCommands(sim, 0xA8) > writesBefore;
+    }));
+    // ... and ends with the message once all five points were echoed.
+    for (int k = 0; k < 60 && !anyMessage(); ++k) tick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
+    EXPECT_EQ(md.m_Decode.m_Step, 0);
+    EXPECT_TRUE(simHoldsHostMap(0));
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(dev->m_MapStatus[0][p], 2) << p;
+  }
+}
+
+TEST_F(CalibrationTest, CompletionOnlyAfterEveryPointOfEveryDeviceWasEchoed) {
+  TFormMain& w = bench({220, 0, 220, 220});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  // The start-up step left every device finished.
+  for (int n = 0; n < 4; ++n) md.GetDevice(n)->m_StepDone = 1;
+  // Device 3 answers only when the test lets it.
+  SimSensor& held = sensors[3]->sim;
+  std::vector<std::array<uint8_t, 19>> heldFrames;
+  held.onCommand = [&](const std::array<uint8_t, 19>& cmd) -> std::optional<Bytes> {
+    if (cmd[1] != 0xA8) return std::nullopt;
+    heldFrames.push_back(cmd);
+    return Bytes{};
+  };
+
+  for (int n = 0; n < 4; ++n) {
+    calibrate(n, "100", n % 2 ? "110" : "125");
+    // Before any echo the step cannot be over.
+    form->Timer1Timer();
+    platform::FlushMessages();
+    EXPECT_FALSE(anyMessage()) << n;
+  }
+  EXPECT_EQ(rec.entries().size(), 4u);  // four questions
+  EXPECT_EQ(w.m_MapWriteDevices, (std::vector<int>{0, 1, 2, 3}));
+
+  for (int k = 0; k < 40; ++k) tick();
+  EXPECT_FALSE(anyMessage());
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(simHoldsHostMap(n)) << n;
+
+  for (int p = 0; p < 5; ++p) {
+    SCOPED_TRACE(p);
+    for (int k = 0; k < 50 && heldFrames.size() < size_t(p + 1); ++k) tick();
+    ASSERT_EQ(heldFrames.size(), size_t(p + 1));
+    EXPECT_EQ(heldFrames.back()[3], p);
+    for (int k = 0; k < 5; ++k) tick();
+    EXPECT_FALSE(anyMessage());
+    ASSERT_TRUE(held.sendRaw(held.answer(heldFrames.back())));
+  }
+  for (int k = 0; k < 20 && !anyMessage(); ++k) tick();
+  EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_TRUE(simHoldsHostMap(n)) << n;
+    // Model 0 reads every point back after its echo: "read" (1) last.
+    const uint8_t want = n == 1 ? 1 : 2;
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(md.GetDevice(n)->m_MapStatus[0][p], want) << n << "/" << p;
+  }
+  EXPECT_EQ(PointsOf(held, 0xA8), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "完成设置标定参数...");
+}
+
+TEST_F(CalibrationTest, SilentAndWrongDevicesAreNamedAndNoSuccessIsShown) {
+  TFormMain& w = bench({220, 220, 220, 0});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  for (int n = 0; n < 4; ++n) md.GetDevice(n)->m_StepDone = 1;
+  // Device 1 answers everything but the map writes; device 2 echoes other
+  // values.
+  sensors[1]->sim.onCommand = [](const std::array<uint8_t, 19>& cmd) -> std::optional<Bytes> {
+    if (cmd[1] == 0xA8) return Bytes{};
+    return std::nullopt;
+  };
+  sensors[2]->sim.behaviour = SimSensor::Behaviour::Wrong;
+
+  w.CheckBoxAllDevice->setChecked(true);
+  w.ButtonScaleBDClick();
+  EXPECT_EQ(md.m_MapType, 2);
+  EXPECT_EQ(w.ListBoxReadState->item(0)->text().toStdString(), "00000");
+  for (int k = 0; k < 120 && !anyMessage(); ++k) tick(1000);
+
+  const std::vector<std::string> msgs = messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  const std::string& text = msgs[0];
+  EXPECT_NE(text.find("【2】" + md.GetDeviceName(1) + "：无应答"), std::string::npos) << text;
+  EXPECT_NE(text.find("【3】" + md.GetDeviceName(2) + "：回应的参数与设置的不一致"), std::string::npos) << text;
+  EXPECT_EQ(text.find("【1】"), std::string::npos) << text;
+  EXPECT_EQ(text.find("【4】"), std::string::npos) << text;
+  EXPECT_EQ(text.find("标定设置完成"), std::string::npos) << text;
+  EXPECT_EQ(md.m_Decode.m_Step, 0);
+  // The others hold the identity table now.
+  for (int n : {0, 3}) {
+    EXPECT_TRUE(simHoldsHostMap(n)) << n;
+    EXPECT_EQ(md.GetDevice(n)->GetMap(2)->pt[4].x, 3000) << n;
+    EXPECT_EQ(md.GetDevice(n)->GetMap(2)->pt[4].y, 3000) << n;
+  }
+}
+
+TEST_F(CalibrationTest, ZeroCalibrationSkipsTheReferenceStandard) {
+  TFormMain& w = bench({220, 220});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.GetDevice(1)->SetStandard(1);
+  w.CheckBoxAllDevice->setChecked(true);
+  w.ButtonScaleBDClick();
+  EXPECT_EQ(w.m_MapWriteDevices, std::vector<int>{0});
+  for (int k = 0; k < 60 && !anyMessage(); ++k) tick();
+  EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
+  EXPECT_TRUE(PointsOf(sensors[1]->sim, 0xA8).empty());
+}
+
+TEST_F(CalibrationTest, CompletionMessageByMapType) {
+  struct Case {
+    int type;
+    bool both;
+    const char* message;  // "" = no message box
+  };
+  const Case cases[] = {
+      {2, false, "PM2.5标定设置完成！"}, {49, false, "PM10标定设置完成！"}, {49, true, "PM2.5+PM10标定设置完成！"},
+      {17, false, "甲醛标定设置完成！"}, {33, false, "TVOC标定设置完成！"}, {2, true, ""},
+  };
+  TFormMain& w = bench({220});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.both ? "+" : ""));
+    w.CheckBoxPM25AndPM10->blockSignals(true);
+    w.CheckBoxPM25AndPM10->setChecked(c.both);
+    w.CheckBoxPM25AndPM10->blockSignals(false);
+    md.m_MapType = c.type;
+    w.LabelTaskInfo1->setText("before");
+    const size_t logBefore = md.Log().Size();
+    rec.clear();
+    calibrate(0, "100", "120");
+    ASSERT_EQ(md.m_Decode.m_Step, 2);
+    for (int k = 0; k < 60 && md.m_Decode.m_Step != 0; ++k) tick();
+    ASSERT_EQ(md.m_Decode.m_Step, 0);
+    const std::vector<std::string> msgs = messages();
+    if (*c.message) {
+      EXPECT_EQ(msgs, std::vector<std::string>{c.message});
+    } else {
+      EXPECT_TRUE(msgs.empty()) << msgs[0];
+    }
+    if (c.type == 2 && c.both) {
+      // To the frame log; the task label keeps its text.
+      EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "before");
+      ASSERT_GT(md.Log().Size(), logBefore);
+      EXPECT_NE(md.Log().Lines().back().find("PM2.5标定设置完成"), std::string::npos);
+    } else {
+      EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "完成设置标定参数...");
+    }
+  }
+}
+
+TEST_F(CalibrationTest, UserCalibrationPageGate) {
+  struct Case {
+    uint8_t scramble;
+    int model;
+    int mode;
+    bool offered;
+    const char* label;  // LabelOldPM25 afterwards
+    const char* hint;
+  };
+  const char* const kPm25Hint = "为了保证更好的精度，标定PM2.5建议50-200μg/m^3时进行.";
+  const char* const kPm100Hint = "为了保证更好的精度，标定PM100建议在3000-10000μg/m^3时进行。";
+  const char* const kNoSupport = "如需要二次标定，请联系您的经销商！";
+  const Case cases[] = {
+      {255, 120, 7, true, "当前PM25=", kPm25Hint},  {255, 120, 8, true, "当前PM10=", kPm25Hint},
+      {255, 160, 8, true, "当前PM100=", kPm100Hint}, {229, 120, 9, true, "当前？？为", kPm25Hint},
+      {228, 120, 7, false, "当前？？为", kNoSupport}, {128, 120, 7, false, "当前？？为", kNoSupport},
+      {0, 160, 8, false, "当前？？为", kNoSupport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.scramble));
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    md.m_Ethernet.AddDevice(0x0100007Fu);  // a device that is never polled
+    md.m_CurrentDevice = 0;
+    md.GetDevice(0)->m_ScrambleState = c.scramble;
+    md.m_ModelCode = c.model;
+    w.m_DisplayMode = c.mode;
+    w.EditOldPM25->setText("12.5");
+    w.TabSheet26Show();
+    EXPECT_EQ(w.ButtonScaleCalibrate->isEnabled(), c.offered);
+    EXPECT_EQ(w.LabelOldPM25->text().toStdString(), c.label);
+    EXPECT_EQ(w.Label13->text().toStdString(), c.hint);
+    EXPECT_EQ(w.EditOldPM25->text().isEmpty(), !c.offered);
+    EXPECT_EQ(w.LabelUserAdjust->text().toStdString().rfind(c.offered ? "注：" : "对不起", 0), 0u);
+    form.reset();
+  }
+}
+
+TEST_F(CalibrationTest, MapViewsAndHandEdits) {
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.m_Ethernet.AddDevice(0x0100007Fu);
+  md.m_Ethernet.AddDevice(0x0200007Fu);
+  md.m_MapType = 2;
+  w.RefreshDeviceList();
+  KVTDeviceInfo* d0 = md.GetDevice(0);
+  KVTDeviceInfo* d1 = md.GetDevice(1);
+  CalMap_SetDefaults(d0->GetMap(2), kCalMapFactory);
+  CalMap_SetDefaults(d1->GetMap(2), kCalMapFactory);
+
+  // Status lines: digits of the type in force, "---" for types without.
+  d1->SetMapPointStatus(2, 2, 9);
+  w.ShowMapValues(1);
+  ASSERT_EQ(w.ListBoxReadState->count(), 2);
+  EXPECT_EQ(w.ListBoxReadState->item(0)->text().toStdString(), "---");
+  EXPECT_EQ(w.ListBoxReadState->item(1)->text().toStdString(), "00900");
+  for (int type : {98, 0}) {
+    md.m_MapType = type;
+    w.ShowMapValues(-1);
+    EXPECT_EQ(w.ListBoxReadState->item(1)->text().toStdString(), "---");
+  }
+  md.m_MapType = 2;
+
+  // Map curves for devices that sent frames, in their series.
+  d1->m_FrameSeen = 1;
+  w.CheckBoxAllDevice->setChecked(true);
+  w.ShowMapCurves();
+  EXPECT_EQ(w.Series[51].count(), 0u);
+  ASSERT_EQ(w.Series[52].count(), 5u);
+  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].x, 201.0);
+  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].y, 260.0);
+
+  // Adjacent mapping: Point0 and Point4 change nothing; Point2 on every
+  // device gives (1015, 1303).
+  const CalMap factory = *d0->GetMap(2);
+  for (int k : {0, 4}) {
+    w.ListBoxPonitNo->setCurrentRow(k);
+    w.Button6Click();
+    EXPECT_EQ(std::memcmp(d0->GetMap(2), &factory, sizeof factory), 0) << k;
+  }
+  w.ListBoxPonitNo->setCurrentRow(2);
+  w.Button6Click();
+  for (KVTDeviceInfo* d : {d0, d1}) {
+    EXPECT_EQ(d->GetMap(2)->pt[2].x, 1015);
+    EXPECT_EQ(d->GetMap(2)->pt[2].y, 1303);
+  }
+  EXPECT_EQ(w.ListBoxMappPoint->count(), 2);
+  EXPECT_EQ(w.ListBoxMappPoint->item(0)->text().toStdString(), "1" + d0->GetMapText(2, 2));
+
+  // Y interpolation on the selected device only: (935, 1200).
+  CalMap_SetDefaults(d0->GetMap(2), kCalMapFactory);
+  CalMap_SetDefaults(d1->GetMap(2), kCalMapFactory);
+  w.CheckBoxAllDevice->setChecked(false);
+  w.ListBoxUsbDeviceName->setCurrentRow(1);
+  w.ButtonYLineAddClick();
+  EXPECT_EQ(d1->GetMap(2)->pt[2].x, 935);
+  EXPECT_EQ(d1->GetMap(2)->pt[2].y, 1200);
+  EXPECT_EQ(std::memcmp(d0->GetMap(2), &factory, sizeof factory), 0);
+  EXPECT_TRUE(messages().empty());
+
+  // Refused edits: the map stays and the operator is told which device.
+  const CalMap edited = *d1->GetMap(2);
+  struct Refusal {
+    const char* a;
+    const char* b;
+    const char* y;
+    void (TFormMain::*handler)();
+  };
+  const Refusal refusals[] = {
+      {"2", "2", "120", &TFormMain::Button2Click},       // same reference point
+      {"1", "7", "120", &TFormMain::Button2Click},       // point outside the map
+      {"1", "3", "9000", &TFormMain::ButtonYLineAddClick},  // y beyond 16 bits
+      {"1", "3", "120", &TFormMain::ButtonNY0DianClick},    // k + 2 beyond point 4 (k = 3)
+  };
+  w.ListBoxPonitNo->setCurrentRow(3);
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(std::string(r.a) + "," + r.b + "," + r.y);
+    w.EditLineMapPointStart->setText(r.a);
+    w.EditLineMapPointStop->setText(r.b);
+    w.EditPM25->setText(r.y);
+    rec.clear();
+    (w.*r.handler)();
+    EXPECT_EQ(std::memcmp(d1->GetMap(2), &edited, sizeof edited), 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("【2】"), std::string::npos);
+  }
+  // A text that is no number changes nothing and shows the conversion text.
+  w.EditLineMapPointStart->setText("x");
+  rec.clear();
+  w.Button2Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{"'x' is not a valid integer value"});
+  EXPECT_EQ(std::memcmp(d1->GetMap(2), &edited, sizeof edited), 0);
+
+  // Factory points on the current device.
+  md.m_CurrentDevice = 1;
+  w.PM25GE1Click();
+  EXPECT_EQ(std::memcmp(d1->GetMap(2)->pt, factory.pt, sizeof factory.pt), 0);
+
+  // Device marks.
+  w.N16Click();
+  EXPECT_EQ(d1->m_Done, 1);
+  w.N23Click();
+  EXPECT_EQ(d1->m_Done, 0);
+}
+
+TEST_F(CalibrationTest, ChannelThresholdParameterEdits) {
+  TFormMain& w = make();
+  SKVTDecode& d = w.m_MonitorDevice->m_Decode;
+  w.EditBottomAdd->setText("7");
+  EXPECT_EQ(d.m_ChcStart, 7);
+  w.EditPM25Area->setText("12");
+  EXPECT_EQ(d.m_ChcWidth, 12);
+  w.EditPM10Area->setText("2048");
+  EXPECT_EQ(d.m_ChcRatioMax, 2048);
+  w.EditTopScale->setText("0.");
+  EXPECT_FLOAT_EQ(d.m_GainLow, 0.4f);
+  w.EditTopScale->setText("0.5");
+  EXPECT_FLOAT_EQ(d.m_GainLow, 0.5f);
+  w.EditTopScale10->setText("1.5");
+  EXPECT_FLOAT_EQ(d.m_GainHigh, 1.5f);
+  w.EditPM25Area->setText("");
+  EXPECT_EQ(d.m_ChcWidth, 12);
+  rec.clear();
+  w.EditPM25Area->setText("1x");
+  EXPECT_EQ(d.m_ChcWidth, 12);
+  EXPECT_TRUE(rec.contains("'1x' is not a valid integer value"));
+}
+
+}  // namespace

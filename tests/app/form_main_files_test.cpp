@@ -1,0 +1,431 @@
+// The main window's file commands against a temporary program directory:
+// recordings saved and opened again, map files written and matched back to
+// their devices, the CSV export, and failed saves that must be reported.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/data_files.h"
+#include "app/modal_hook.h"
+#include "form_main_fixture.h"
+#include "model/map_file.h"
+#include "platform/date_time.h"
+
+using testsupport::FormMainTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+double At(int y, int mo, int d, int h, int mi, int s) {
+  platform::DateTimeParts p;
+  p.year = y, p.month = mo, p.day = d, p.hour = h, p.minute = mi, p.second = s;
+  return platform::EncodeDateTime(p);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) v.push_back(e.path().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class FormMainFilesTest : public FormMainTest {
+ protected:
+  void TearDown() override {
+    app::ResetModalHooks();
+    FormMainTest::TearDown();
+  }
+
+  // The window with `n` file devices whose live stores hold 10 + 5 k records.
+  TFormMain& makeWithDevices(int n) {
+    TFormMain& w = make();
+    for (int k = 0; k < n; ++k) {
+      w.m_MonitorDevice->m_AirFile.AddComputedDevice(k);
+      fill(w.LiveStore(k), 10 + 5 * k, static_cast<uint16_t>(100 * (k + 1)));
+    }
+    return w;
+  }
+
+  static void fill(SRecordData* s, int count, uint16_t base) {
+    for (int i = 0; i < count; ++i) {
+      SAirData a{};
+      a.m_PM25 = static_cast<uint16_t>(base + i);
+      a.m_Count1um = static_cast<uint16_t>(base + 2 * i);
+      a.m_Count25um = static_cast<uint16_t>(base / 2 + i);
+      ASSERT_TRUE(SRecordData_AppendRecord(s, a));
+    }
+  }
+
+  static std::string records(const SRecordData* s) {
+    return std::string(reinterpret_cast<const char*>(s->m_Records), s->m_Count * sizeof(SAirData));
+  }
+
+  void chooseFiles(std::vector<std::string> files) {
+    app::modalHooks().openFileNames = [files](const std::string&, const std::string&, const std::string&) {
+      return files;
+    };
+  }
+  void chooseSaveName(std::string name) {
+    app::modalHooks().saveFileName = [name](const std::string&, const std::string&, const std::string&) {
+      return name;
+    };
+  }
+
+  std::string dataDir() { return platform::ProgramPath("PCUsbData"); }
+  bool anyMessageStartsWith(const std::string& head) {
+    for (const std::string& t : rec.texts())
+      if (t.rfind(head, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBackByteForByte) {
+  clock.set(At(2015, 8, 14, 10, 30, 45));
+  TFormMain& w = makeWithDevices(3);
+  w.m_MonitorDevice->GetDevice(1)->m_DevName = "a/b";  // would name a sub-folder
+  ASSERT_FALSE(platform::FileExists(dataDir()));
+
+  w.MnSaveAllFilesToParentFilesClick();
+
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_TRUE(w.Timer1->Enabled());
+  const std::vector<std::string> files = FilesIn(dataDir());
+  ASSERT_EQ(files.size(), 3u);
+  std::vector<std::string> expected;
+  for (int n = 0; n < 3; ++n)
+    expected.push_back(dataDir() + "/" + datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(n)) +
+                       "_150814_103045.str");
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(files, sorted);
+  EXPECT_NE(expected[1].find("/a_b_"), std::string::npos);
+
+  std::vector<std::string> saved;
+  for (int n = 0; n < 3; ++n) {
+    saved.push_back(records(w.LiveStore(n)));
+    EXPECT_EQ(fs::file_size(expected[size_t(n)]), 296u + 58u * (10u + 5u * n));
+    SRecordData_Clear(w.LiveStore(n));
+  }
+
+  // Opened again: file k into store k, each as a replay device.
+  chooseFiles(expected);
+  w.MnOpenStrFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_FALSE(w.Timer1->Enabled());
+  EXPECT_EQ(w.m_OpenedFileCount, 3);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 6);
+  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 3);
+  EXPECT_EQ(w.ListBoxUsbDeviceName->item(1)->text().toStdString(), datafiles::FileNameOf(expected[1]));
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(records(w.LiveStore(n)), saved[size_t(n)]) << n;
+  EXPECT_NE(w.StatusBar1->PanelText(4).find(";m_MinDataCount="), std::string::npos);
+
+  // Two recordings opened: saving all writes exactly two, whatever the
+  // device count.
+  chooseFiles({expected[0], expected[2]});
+  w.MnOpenStrFilesClick();
+  EXPECT_EQ(w.m_OpenedFileCount, 2);
+  clock.set(At(2015, 8, 14, 10, 31, 0));
+  EXPECT_TRUE(w.SaveAllRecordFiles(""));
+  int newOnes = 0;
+  for (const std::string& f : FilesIn(dataDir())) newOnes += EndsWith(f, "_150814_103100.str");
+  EXPECT_EQ(newOnes, 2);
+}
+
+TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
+  clock.set(At(2015, 8, 14, 10, 30, 45));
+  TFormMain& w = makeWithDevices(2);
+  const std::string chosen = platform::ProgramPath("elsewhere/deeper");
+  chooseSaveName(chosen + "/whatever.str");
+  w.MnSaveStrFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(FilesIn(chosen).size(), 2u);
+  EXPECT_TRUE(w.Timer1->Enabled());
+}
+
+TEST_F(FormMainFilesTest, EmptyStoresWriteNoFile) {
+  TFormMain& w = makeWithDevices(2);
+  SRecordData_Clear(w.LiveStore(1));
+  EXPECT_TRUE(w.SaveAllRecordFiles(""));
+  EXPECT_EQ(FilesIn(dataDir()).size(), 1u);
+}
+
+TEST_F(FormMainFilesTest, FailedSavesAreReportedNotSilent) {
+  TFormMain& w = makeWithDevices(2);
+  const std::string plainFile = platform::ProgramPath("plain.txt");
+  ASSERT_TRUE(platform::WriteFileAtomic(plainFile, std::string("x")));
+  // Folders nothing can be written into, root or not.
+  for (const std::string& folder : {plainFile + "/", plainFile + "/sub/", std::string("/proc/")}) {
+    SCOPED_TRACE(folder);
+    rec.clear();
+    EXPECT_FALSE(w.SaveAllRecordFiles(folder));
+    ASSERT_EQ(rec.texts().size(), 1u);
+    EXPECT_EQ(rec.texts()[0].rfind("Save File Error:", 0), 0u);
+    EXPECT_NE(rec.texts()[0].find(datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(1))),
+              std::string::npos);
+  }
+  // The same through the menus: a data folder that is a file, a chosen
+  // folder under a file.
+  rec.clear();
+  ASSERT_TRUE(platform::WriteFileAtomic(dataDir(), std::string("x")));
+  w.MnSaveAllFilesToParentFilesClick();
+  EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+  rec.clear();
+  chooseSaveName(plainFile + "/x.str");
+  w.MnSaveStrFilesClick();
+  EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
+  TFormMain& w = makeWithDevices(2);
+  w.CheckBoxAllDevice->setChecked(true);
+  w.m_DisplayMode = 7;
+  w.TimeOutUnitListBox->setCurrentRow(0);  // 1 s rows
+  w.m_StatusTime[0] = At(2015, 8, 14, 10, 0, 0);
+  const std::string out = platform::ProgramPath("out");
+  chooseSaveName(out);  // the default extension is added
+  w.ButtonOutToExcelClick();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_TRUE(w.Timer1->Enabled());
+  const std::string bytes = ReadAll(out + ".csv");
+  // Store 0 holds 10 records: rows 2 .. 7 (< 9 - 1); store 1 (15 records)
+  // covers them too. m_PM25 = base + i, so row 2 gives 10.2 and 20.2.
+  const std::string expectedHead =
+      "\xEF\xBB\xBF"
+      "PM2.5【ug/m^3】,PM2.5【ug/m^3】,时间\r\n"
+      "10.2,20.2,2015-08-14 10:00:02\r\n"
+      "10.3,20.3,2015-08-14 10:00:03\r\n";
+  EXPECT_EQ(bytes.substr(0, expectedHead.size()), expectedHead);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 7);
+
+  // A file that cannot be written is reported.
+  EXPECT_FALSE(w.ExportRecordsText("/dev/full"));
+  EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+TEST_F(FormMainFilesTest, MapFilesGoOutAndComeBackToTheDeviceWithThatId) {
+  TFormMain& w = makeWithDevices(2);
+  KVTDeviceInfo* dev = w.m_MonitorDevice->GetDevice(0);
+  const uint8_t id[6] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+  ASSERT_TRUE(dev->SetHardwareId(id, 6));
+  ASSERT_GE(dev->m_HwIdText.size(), 17u);
+  for (int p = 0; p < 5; ++p) {
+    dev->GetMap(2)->pt[p] = {uint16_t(100 * p + 1), uint16_t(100 * p + 7)};
+    dev->GetMap(49)->pt[p] = {uint16_t(100 * p + 3), uint16_t(100 * p + 9)};
+  }
+  const CalMap pm25 = *dev->GetMap(2), pm10 = *dev->GetMap(49);
+
+  // Only the selected device writes its six files.
+  w.RefreshDeviceList();
+  w.ListBoxUsbDeviceName->setCurrentRow(0);
+  w.CheckBoxAllDevice->setChecked(false);
+  w.MnLoadBDFileClick();
+  const std::vector<std::string> files = FilesIn(dataDir());
+  ASSERT_EQ(files.size(), 6u);
+  for (const std::string& f : files)
+    EXPECT_EQ(datafiles::FileNameOf(f).rfind(dev->m_HwIdText, 0), 0u) << f;
+
+  w.CheckBoxAllDevice->setChecked(true);
+  std::memset(dev->GetMap(2)->pt, 0, sizeof pm25.pt);
+  std::memset(dev->GetMap(49)->pt, 0, sizeof pm10.pt);
+  rec.clear();
+  chooseFiles(files);
+  w.ReadTheDevMapClick();
+  EXPECT_EQ(std::memcmp(dev->GetMap(2), &pm25, sizeof pm25), 0);
+  EXPECT_EQ(std::memcmp(dev->GetMap(49), &pm10, sizeof pm10), 0);
+  EXPECT_FALSE(w.Timer1->Enabled());
+  // The other device's id text ("AirFile1") is too short: one "Error!" per
+  // file; the four known extensions of device 0 load.
+  const std::vector<std::string> texts = rec.texts();
+  ASSERT_EQ(texts.size(), 7u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(texts[i], "Error!  AirFile1");
+  EXPECT_EQ(texts[6], "Read MappXY Count=4");
+}
+
+TEST_F(FormMainFilesTest, OpenMapFilesGivesFileKToDeviceKAndStopsPastTheLast) {
+  TFormMain& w = makeWithDevices(2);
+  const std::string a = platform::ProgramPath("a.PM25Map"), b = platform::ProgramPath("b.PM10Map");
+  CalMap m{};
+  m.count = 5;
+  for (int p = 0; p < 5; ++p) m.pt[p] = {uint16_t(p + 1), uint16_t(p + 2)};
+  ASSERT_TRUE(SaveMapFile(a, &m));
+  ASSERT_TRUE(SaveMapFile(b, &m));
+  chooseFiles({a, b, a});
+  w.MnOpenMapFilesClick();
+  EXPECT_EQ(std::memcmp(w.m_MonitorDevice->GetDevice(0)->GetMap(2), &m, sizeof m), 0);
+  EXPECT_EQ(std::memcmp(w.m_MonitorDevice->GetDevice(1)->GetMap(49), &m, sizeof m), 0);
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"Read MappXY Count=2:m_Devices.m_CurDevIndex=0"});
+
+  // A file that is not a map is reported, not counted.
+  rec.clear();
+  const std::string bad = platform::ProgramPath("bad.PM25Map");
+  ASSERT_TRUE(platform::WriteFileAtomic(bad, std::string("short")));
+  chooseFiles({bad});
+  w.MnOpenMapFilesClick();
+  ASSERT_EQ(rec.texts().size(), 2u);
+  EXPECT_EQ(rec.texts()[0].rfind("Read File Error:", 0), 0u);
+  EXPECT_EQ(rec.texts()[1], "Read MappXY Count=0:m_Devices.m_CurDevIndex=0");
+}
+
+TEST_F(FormMainFilesTest, MapFilesAmongOpenedRecordingsGoToTheLaserStatistics) {
+  TFormMain& w = make();
+  CalMap m25{}, m10{};
+  m25.count = m10.count = 5;
+  for (int p = 0; p < 5; ++p) {
+    m25.pt[p] = {uint16_t(10 * p), uint16_t(10 * p + 1)};
+    m10.pt[p] = {uint16_t(20 * p), uint16_t(20 * p + 3)};
+  }
+  const std::string a = platform::ProgramPath("AA BB CC DD EE FF .PM25Map");
+  const std::string b = platform::ProgramPath("AA BB CC DD EE FF .PM10Map");
+  ASSERT_TRUE(SaveMapFile(a, &m25));
+  ASSERT_TRUE(SaveMapFile(b, &m10));
+  chooseFiles({a, b});
+  w.MnOpenStrFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(std::memcmp(w.m_FCHData->m_Device.GetMap(2), &m25, sizeof m25), 0);
+  EXPECT_EQ(std::memcmp(w.m_FCHData->m_Device.GetMap(49), &m10, sizeof m10), 0);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 0);  // no replay device for a map file
+}
+
+TEST_F(FormMainFilesTest, MapFilesThatCannotBeWrittenAreReported) {
+  TFormMain& w = makeWithDevices(1);
+  const uint8_t id[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_TRUE(w.m_MonitorDevice->GetDevice(0)->SetHardwareId(id, 6));
+  ASSERT_TRUE(platform::WriteFileAtomic(dataDir(), std::string("x")));  // the folder is a file
+  w.CheckBoxAllDevice->setChecked(true);
+  w.MnLoadBDFileClick();
+  EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+TEST_F(FormMainFilesTest, RecordingsGoToTheDeviceWhoseNameTheyCarry) {
+  TFormMain& w = makeWithDevices(2);
+  w.m_MonitorDevice->GetDevice(0)->m_DevName = "1A2B";
+  w.m_MonitorDevice->GetDevice(1)->m_DevName = "AB";  // too short to match
+  SRecordData src;
+  fill(&src, 12, 500);
+  const std::string mine1 = platform::ProgramPath("x_1A2B_C3_150814_103045.str");
+  const std::string mine2 = platform::ProgramPath("y_1A2B_C3_150814_103046.str");
+  const std::string other = platform::ProgramPath("z_9999_C3_150814_103045.str");
+  const std::string notStr = platform::ProgramPath("x_1A2B_C3.PM25Map");
+  for (const std::string& f : {mine1, mine2, other}) ASSERT_GT(SRecordData_SaveToFile(&src, f), 0);
+  w.CheckBoxAllDevice->setChecked(true);
+  chooseFiles({mine1, other, mine2, notStr});
+  w.N19Click();
+  EXPECT_EQ(records(w.LiveStore(0)), records(&src));
+  EXPECT_NE(records(w.LiveStore(1)), records(&src));
+  const std::vector<std::string> texts = rec.texts();
+  ASSERT_EQ(texts.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(texts[i], "Error!  AB");
+  EXPECT_EQ(texts[4], "Read DataXY Count=2");
+  EXPECT_FALSE(w.Timer1->Enabled());
+}
+
+TEST_F(FormMainFilesTest, RecordingsOpenAsDevicesBehindTheListedOnes) {
+  TFormMain& w = makeWithDevices(2);
+  SRecordData src;
+  fill(&src, 7, 300);
+  const std::string f1 = platform::ProgramPath("one.str"), f2 = platform::ProgramPath("two.str");
+  ASSERT_GT(SRecordData_SaveToFile(&src, f1), 0);
+  ASSERT_GT(SRecordData_SaveToFile(&src, f2), 0);
+  chooseFiles({f1, f2, platform::ProgramPath("missing.str")});
+  w.MnOpenDataToDeviceClick();
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 5);
+  EXPECT_EQ(records(w.LiveStore(2)), records(&src));
+  EXPECT_EQ(records(w.LiveStore(3)), records(&src));
+  EXPECT_EQ(w.LiveStore(4)->m_Count, 0u);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(2), "one.str");
+  ASSERT_EQ(rec.texts().size(), 1u);  // the missing one
+  EXPECT_NE(rec.texts()[0].find("missing.str"), std::string::npos);
+  EXPECT_EQ(w.m_OpenedFileCount, 0);
+}
+
+TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
+  TFormMain& w = makeWithDevices(1);
+  // Line fit and scatter plot with nothing loaded: refused with a message,
+  // no point drawn.
+  w.Series[1].AddY(42);
+  w.N5Click();
+  EXPECT_EQ(rec.texts().size(), 1u);
+  EXPECT_EQ(w.Series[1].count(), 1u);
+  w.XY1Click();
+  EXPECT_EQ(w.Series[5].count(), 0u);
+
+  const std::string log = platform::ProgramPath("dylos.txt");
+  ASSERT_TRUE(platform::SaveTextLines(log, {"12/01/14 10:00, 1234, 56", "12/01/14 10:01, 2345, 67",
+                                            "12/01/14 10:02, 3456, 78", "12/01/14 10:03, 4567, 89"}));
+  chooseFiles({log});
+  w.MnOpenDylosFileClick();
+  EXPECT_EQ(w.ListBoxReadState->count(), 4);
+  w.N3Click();
+  EXPECT_EQ(w.Series[1].count(), 4u);
+  EXPECT_EQ(w.Series[1].points()[0].y, 12.0);
+  EXPECT_EQ(w.Series[2].points()[3].y, 8.0);
+
+  SRecordData src;
+  fill(&src, 3, 10);
+  const std::string str = platform::ProgramPath("dev.str");
+  ASSERT_GT(SRecordData_SaveToFile(&src, str), 0);
+  chooseFiles({str});
+  w.MnOpenKVTFilesClick();
+  EXPECT_EQ(w.windowTitle().toStdString(), str);
+  EXPECT_EQ(w.m_PMData2->m_Count, 3);
+  EXPECT_EQ(w.Series[3].count(), 3u);
+  EXPECT_EQ(w.Series[3].points()[2].y, 14.0);  // m_Count1um of record 2
+
+  w.XY1Click();
+  ASSERT_EQ(w.Series[5].count(), 3u);  // the shorter of 3 and 4
+  EXPECT_EQ(w.Series[5].points()[1].x, 12.0);
+  EXPECT_EQ(w.Series[5].points()[1].y, 23.0);
+  rec.clear();
+  w.N5Click();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(w.Series[1].count(), 100u);
+}
+
+TEST_F(FormMainFilesTest, ScaleTrackBarsCopyTheScalePosition) {
+  TFormMain& w = make();
+  ASSERT_NE(w.TrackBarScale, nullptr);
+  EXPECT_EQ(w.EditScale->text().toStdString(), "100");
+  w.TrackBarScale->setValue(150);
+  EXPECT_EQ(w.EditScale->text().toStdString(), "150");
+  w.EditScale->setText("7");
+  w.TrackBarStart->setValue(w.TrackBarStart->value() + 1);
+  EXPECT_EQ(w.EditScale->text().toStdString(), "150");
+}
+
+TEST_F(FormMainFilesTest, CancelledDialogsChangeNothing) {
+  TFormMain& w = makeWithDevices(1);
+  chooseFiles({});
+  chooseSaveName("");
+  using Handler = void (TFormMain::*)();
+  for (Handler h : {&TFormMain::MnOpenDylosFileClick, &TFormMain::MnOpenKVTFilesClick,
+                    &TFormMain::MnSaveStrFilesClick, &TFormMain::MnOpenStrFilesClick,
+                    &TFormMain::MnOpenDataToDeviceClick, &TFormMain::N19Click, &TFormMain::ReadTheDevMapClick,
+                    &TFormMain::MnOpenMapFilesClick, &TFormMain::ButtonOutToExcelClick,
+                    &TFormMain::MnSaveToTxtClick, &TFormMain::MnSaveADFileToOneClick}) {
+    w.Timer1->SetEnabled(true);
+    (w.*h)();
+    EXPECT_TRUE(w.Timer1->Enabled());
+  }
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
+  EXPECT_EQ(w.m_OpenedFileCount, 0);
+  EXPECT_EQ(w.LiveStore(0)->m_Count, 10u);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The main window in a sandbox: a temporary program directory (fresh
+// settings file, no real serial port ever scanned), recorded operator
+// messages, a fake clock (pauses cost nothing) and helpers to put simulated
+// sensors on pseudo-terminals behind numbered ports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form_main.h"
+#include "model/ini_file.h"
+#include "platform/fake_clock.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/message_recorder.h"
+#include "support/com_port_sandbox.h"
+#include "support/pty_pair.h"
+#include "support/sim_sensor.h"
+
+namespace testsupport {
+
+// A simulated sensor on its own pseudo-terminal.
+struct PtySensor {
+  PtyPair pty;
+  SimSensor sim{FdLink(pty.master())};
+};
+
+class FormMainTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    form.reset();
+    platform::ClearMessages();
+  }
+
+  void writeIni(const std::string& section, const std::string& key, int value) {
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    ini.WriteInteger(section, key, value);
+  }
+  int readIni(const std::string& section, const std::string& key) {
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    return ini.ReadInteger(section, key);
+  }
+  void writeComList(const std::vector<std::string>& lines) {
+    ASSERT_TRUE(platform::SaveTextLines(platform::ProgramPath("KVTComList.txt"), lines));
+  }
+
+  // A sensor behind port `number`.
+  PtySensor& addSensor(int number, uint8_t model = 120) {
+    sensors.push_back(std::make_unique<PtySensor>());
+    PtySensor& s = *sensors.back();
+    EXPECT_TRUE(s.pty.ok());
+    EXPECT_TRUE(sandbox.map(number, s.pty.slavePath()));
+    s.sim.modelCode = model;
+    return s;
+  }
+
+  // The window with only the serial transport on (no USB, no LAN).
+  TFormMain& make() {
+    form = std::make_unique<TFormMain>();
+    SMonitorDevice& md = *form->m_MonitorDevice;
+    md.m_UseUsb = 0;
+    md.m_UseEthernet = 0;
+    md.m_UseZigbee = 0;
+    md.m_UseCloud = 0;
+    md.m_UseSerial = 1;
+    return *form;
+  }
+
+  // Lets every sensor answer what it was sent.
+  void pollSensors() {
+    for (auto& s : sensors) s->sim.poll();
+  }
+
+  // Ticks (after letting the sensors answer) until `cond` holds; bounded.
+  bool tickUntil(const std::function<bool()>& cond, int maxTicks = 200) {
+    for (int k = 0; k < maxTicks; ++k) {
+      pollSensors();
+      form->Timer1Timer();
+      platform::FlushMessages();
+      if (cond()) return true;
+      WaitFor([] { return false; }, 2);
+    }
+    return false;
+  }
+
+  ComPortSandbox sandbox;
+  platform::MessageRecorder rec;
+  platform::FakeClock clock;
+  std::vector<std::unique_ptr<PtySensor>> sensors;
+  std::unique_ptr<TFormMain> form;
+};
+
+}  // namespace testsupport

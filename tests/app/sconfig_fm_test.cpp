@@ -1,0 +1,97 @@
+#include "app/sconfig_fm.h"
+
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class SConfigFmTest : public ::testing::Test {
+ protected:
+  SConfigFmTest() : oldDir_(platform::ProgramDir()) { platform::SetProgramDir(dir_.path()); }
+  ~SConfigFmTest() override { platform::SetProgramDir(oldDir_); }
+
+  std::string ListPath() const { return dir_.file("KVTComList.txt"); }
+  std::string ReadAll() const {
+    std::string s;
+    platform::ReadWholeFile(ListPath(), s);
+    return s;
+  }
+
+  TempDir dir_;
+  std::string oldDir_;
+  platform::MessageRecorder recorder_;
+};
+
+TEST_F(SConfigFmTest, WindowAndPathBesideTheProgram) {
+  TSConfigFm fm;
+  EXPECT_EQ(fm.m_FileName, ListPath());
+  EXPECT_EQ(fm.windowTitle().toStdString(), "SConfigFm");
+  EXPECT_EQ(fm.width(), 900);
+  EXPECT_EQ(fm.height(), 690);
+}
+
+TEST_F(SConfigFmTest, ShowLoadsTheFileAndSaveWritesItBack) {
+  const std::vector<std::string> lines = {"//00,120,VXA120激光传感器", "// note", "", "03,120,VXA120激光传感器"};
+  ASSERT_TRUE(platform::SaveTextLines(ListPath(), lines));
+  const std::string before = ReadAll();
+  TSConfigFm fm;
+  fm.FormShow();
+  EXPECT_EQ(fm.Memo1->toPlainText().toStdString(),
+            "//00,120,VXA120激光传感器\n// note\n\n03,120,VXA120激光传感器");
+  fm.ButtonSaveClick();
+  EXPECT_EQ(ReadAll(), before);
+
+  // Typed text is saved as typed, without checks.
+  fm.Memo1->setPlainText("00,120,VXA120激光传感器\nnot a port line\n");
+  fm.ButtonSaveClick();
+  EXPECT_EQ(ReadAll(), "00,120,VXA120激光传感器\nnot a port line\n");
+  EXPECT_TRUE(recorder_.entries().empty());
+}
+
+TEST_F(SConfigFmTest, MemoLinesCountLikeTheClassLibrary) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\nb\n\n", {"a", "b", ""}},
+  };
+  TSConfigFm fm;
+  for (const auto& c : cases) {
+    fm.Memo1->setPlainText(QString::fromUtf8(c.text));
+    EXPECT_EQ(fm.MemoLines(), c.lines) << c.text;
+  }
+}
+
+TEST_F(SConfigFmTest, MissingFileShowsEmptyMemoAndSaveCreatesIt) {
+  TSConfigFm fm;
+  fm.Memo1->setPlainText("left over");
+  fm.FormShow();
+  EXPECT_TRUE(fm.Memo1->toPlainText().isEmpty());
+  fm.Memo1->setPlainText("05,240,VXL240激光检测仪");
+  fm.ButtonSaveClick();
+  EXPECT_EQ(ReadAll(), "05,240,VXL240激光检测仪\n");
+  EXPECT_TRUE(recorder_.entries().empty());
+}
+
+TEST_F(SConfigFmTest, SaveIntoAFolderThatCannotBeWrittenIsReported) {
+  TSConfigFm fm;
+  // A plain file where the folder should be.
+  ASSERT_TRUE(platform::SaveTextLines(dir_.file("blocker"), {"x"}));
+  fm.m_FileName = dir_.file("blocker/KVTComList.txt");
+  fm.Memo1->setPlainText("x");
+  fm.ButtonSaveClick();
+  EXPECT_TRUE(recorder_.contains("Cannot create file"));
+}
+
+}  // namespace
