@@ -460,6 +460,14 @@ void TFormMain::ShowADCurves(int n, int w, int i) {
 
 // ---- averages over a record range of all devices
 
+namespace {
+std::string RangeAvgError(float a, int start, int end, int lastIndex) {
+  return "SRecordData_GetAvg4  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)) +
+         "//mStartIndex=" + platform::IntToStr(start) + "//mEndIndex=" + platform::IntToStr(end) +
+         "//m_CurNo=" + platform::IntToStr(lastIndex);
+}
+}  // namespace
+
 float TFormMain::GetRecordsAvg(int start, int end, int channel) {
   if (channel < 0) return -1;
   SMonitorDevice& md = *m_MonitorDevice;
@@ -475,9 +483,7 @@ float TFormMain::GetRecordsAvg(int start, int end, int channel) {
     const float a = SRecordData_GetAvg(s, channel, start / step, end / step);
     if (a < 0 && m_AvgErrorFirst) {
       m_AvgErrorFirst = false;
-      Tell(*this, "SRecordData_GetAvg4  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)) +
-                      "//mStartIndex=" + platform::IntToStr(start) + "//mEndIndex=" + platform::IntToStr(end) +
-                      "//m_CurNo=" + platform::IntToStr(s->m_LastIndex));
+      Tell(*this, RangeAvgError(a, start, end, s->m_LastIndex));
     }
     sum += a;
     ++counted;
@@ -501,9 +507,7 @@ float TFormMain::GetRecordsAvgAll(int start, int end, int channel, int) {
       ++counted;
     } else if (m_AvgErrorFirst) {
       m_AvgErrorFirst = false;
-      Tell(*this, "SRecordData_GetAvg4  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)) +
-                      "//mStartIndex=" + platform::IntToStr(start) + "//mEndIndex=" + platform::IntToStr(end) +
-                      "//m_CurNo=" + platform::IntToStr(s->m_LastIndex));
+      Tell(*this, RangeAvgError(a, start, end, s->m_LastIndex));
     }
   }
   return counted > 0 ? sum / static_cast<float>(counted) : -1.0f;

@@ -494,9 +494,3 @@ void TFormMain::MnFreePM25OrigClick() {
   ShowCurves(12);
 }
 
-// Series of the chart panels until the live chart section provides its own.
-__attribute__((weak)) platform::ChartSeries* TFormMain::GetDeviceSeries(int k, int) {
-  if (k >= 1 && k <= kSlots) return &Series[size_t(k)];
-  if (k > kSlots) return &Series[size_t(k % 49 + 1)];
-  return nullptr;
-}

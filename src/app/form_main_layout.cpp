@@ -221,11 +221,11 @@ void TFormMain::BuildRightPanel() {
   CheckBoxAllDevice = app::MakeCheckBox(main, "CheckBoxAllDevice", "所有设备", true);
   CheckBoxShowSelected = app::MakeCheckBox(main, "CheckBoxShowSelected", "选中显");
   CheckBoxJMTS = app::MakeCheckBox(main, "CheckBoxJMTS", "同时激活");
-  CheckBoxAvgBD = app::MakeCheckBox(main, "CheckBoxAvgBD", "AvgBD");
+  CheckBoxAvgBD = app::MakeCheckBox(main, "CheckBoxAvgBD", "均值标定");
   CheckBoxAutoAdd = app::MakeCheckBox(main, "CheckBoxAutoAdd", "自动添加");
   CheckBoxGroupShow = app::MakeCheckBox(main, "CheckBoxGroupShow", "组显示");
   CheckBoxAllChannel = app::MakeCheckBox(main, "CheckBoxAllChannel", "所有通道");
-  CheckBoxPM25AndPM10 = app::MakeCheckBox(main, "CheckBoxPM25AndPM10", "PM25AndPM10");
+  CheckBoxPM25AndPM10 = app::MakeCheckBox(main, "CheckBoxPM25AndPM10", "PM2.5+10");
   checks->addWidget(CheckBoxAllDevice, 0, 0);
   checks->addWidget(CheckBoxShowSelected, 0, 1);
   checks->addWidget(CheckBoxJMTS, 1, 0);
@@ -253,7 +253,7 @@ void TFormMain::BuildRightPanel() {
   CheckBoxTimeMSCount = app::MakeCheckBox(main, "CheckBoxTimeMSCount", "同步记录数据间隔");
   EditTimeMSCount = edit(main, "EditTimeMSCount", "1000");
   form->addRow(CheckBoxTimeMSCount, EditTimeMSCount);
-  EditFilterSize = edit(main, "EditFilterSize", "10");
+  EditFilterSize = edit(main, "EditFilterSize", "5");
   form->addRow("FilterSize", EditFilterSize);
   EditSteps = edit(main, "EditSteps", "1");
   form->addRow("Steps", EditSteps);

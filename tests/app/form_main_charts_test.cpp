@@ -270,6 +270,13 @@ TEST_F(ChartsTest, AveragedModesDrawWindowMeansAndSurviveBadWindows) {
   EXPECT_NEAR(y(1, 0), (100 + 101 + 102 + 103) / 4.0 * 0.1, 1e-4);
   EXPECT_EQ(w.Series[1].label(0), w.m_MonitorDevice->GetDeviceName(0));
 
+  // A quantity the store cannot average ends that device's curve with a message.
+  rec.clear();
+  w.MnCO2Click();
+  EXPECT_EQ(points(1), 0u);
+  ASSERT_EQ(rec.entries().size(), 1u);
+  EXPECT_EQ(rec.entries()[0].text, "SRecordData_GetAvg7  Err=-1");
+
   w.EditFilterSize->setText("x1");
   w.MnPM252Click();
   ASSERT_FALSE(rec.entries().empty());

@@ -202,7 +202,7 @@ TEST_F(ToolsTest, HistogramsAndPulsesDrawIntoTheirSlots) {
   w.AD1Click();
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(w.Series[size_t(i)].count(), 1024u) << i;
   ASSERT_EQ(w.DBChartDataModel.titleLines.size(), 1u);
-  EXPECT_EQ(w.DBChartDataModel.titleLines[0], "归一模式：强度归一；直方图类型：AD直方图;Bottom=0;FilterSize=10");
+  EXPECT_EQ(w.DBChartDataModel.titleLines[0], "归一模式：强度归一；直方图类型：AD直方图;Bottom=0;FilterSize=5");
 
   w.MnADDivNearClick();
   EXPECT_EQ(w.Series[12].count(), 1024u);

@@ -11,14 +11,8 @@ namespace {
 
 using monitortest::Bytes;
 using monitortest::MonitorTest;
+using monitortest::PointsOf;
 using testsupport::SimSensor;
-
-std::vector<int> PointsOf(const SimSensor& sim, uint8_t cmd) {
-  std::vector<int> points;
-  for (const auto& c : sim.commands())
-    if (c[1] == cmd) points.push_back(c[3]);
-  return points;
-}
 
 class MonitorRunTest : public MonitorTest {
  protected:

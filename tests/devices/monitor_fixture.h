@@ -19,6 +19,15 @@
 
 namespace monitortest {
 
+// Byte 3 (the point) of every command with that command byte a simulated
+// sensor received, oldest first.
+inline std::vector<int> PointsOf(const testsupport::SimSensor& sim, uint8_t cmd) {
+  std::vector<int> points;
+  for (const auto& c : sim.commands())
+    if (c[1] == cmd) points.push_back(c[3]);
+  return points;
+}
+
 class MonitorTest : public ::testing::Test {
  protected:
   explicit MonitorTest(int usbDevices = 0) : usb(usbDevices) {}

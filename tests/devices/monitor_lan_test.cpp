@@ -17,16 +17,10 @@
 namespace {
 
 using monitortest::MonitorTest;
+using monitortest::PointsOf;
 using testsupport::SimLanSensor;
 using testsupport::SimSensor;
 using testsupport::WaitFor;
-
-std::vector<int> PointsOf(const SimSensor& sim, uint8_t cmd) {
-  std::vector<int> points;
-  for (const auto& c : sim.commands())
-    if (c[1] == cmd) points.push_back(c[3]);
-  return points;
-}
 
 size_t CountOf(const SimSensor& sim, uint8_t cmd) { return PointsOf(sim, cmd).size(); }
 
