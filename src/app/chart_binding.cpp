@@ -23,7 +23,7 @@ QXYSeries* ChartBinding::bind(const platform::ChartSeries* src) {
   chart_->addSeries(s);
   s->attachAxis(x_);
   s->attachAxis(y_);
-  bindings_.push_back({src, s, src->version() - 1});
+  bindings_.push_back({src, s, src->version() - 1, {}});
   requestSync();
   return s;
 }
@@ -58,7 +58,7 @@ void ChartBinding::syncNow() {
     const platform::ChartSeries& src = *b.src;
     if (!viewChanged && b.version == src.version()) continue;
     b.version = src.version();
-    auto shown = platform::DecimateMinMax(src.points(), mn, mx, width);
+    const auto& shown = b.cache.Update(src, mn, mx, width);
     pts.clear();
     pts.reserve(static_cast<qsizetype>(shown.size()));
     for (const auto& p : shown) pts.append(QPointF(p.x, p.y));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/chart_series.h"
+#include "platform/decimate.h"
 
 QT_BEGIN_NAMESPACE
 class QChart;
@@ -44,6 +45,7 @@ class ChartBinding : public QObject {
     const platform::ChartSeries* src;
     QPointer<QXYSeries> dst;
     uint64_t version;
+    platform::DecimationCache cache;
   };
   QChart* chart_;
   QValueAxis* x_;

@@ -245,6 +245,10 @@ class SMonitorDevice {
     uint8_t sent = 0;     // points sent at least once (bit p)
     uint8_t echoed = 0;   // points echoed, whatever the values
     uint8_t mismatch = 0; // points echoed with other values
+    // The record's temperature and humidity offsets before the write: every
+    // type-65 frame of one write is built from them, so a resend or the
+    // five frames of models 0 and 1 move the offsets once, not per frame.
+    int8_t thDT = 0, thDH = 0;
   };
   struct StepState {
     StepOutcome outcome = StepOutcome::kNone;

@@ -60,7 +60,14 @@ void SMonitorDevice::SetMapType(int type) {
 }
 
 bool SMonitorDevice::sendMapPointTracked(int n, int point) {
-  stepState(n).write.sent |= uint8_t(1u << point);
+  MapWrite& w = stepState(n).write;
+  w.sent |= uint8_t(1u << point);
+  if (w.type == kMapTH) {
+    if (KVTDeviceInfo* dev = GetDevice(n)) {
+      dev->m_ThDT = w.thDT;
+      dev->m_ThDH = w.thDH;
+    }
+  }
   return SendMapPoint(n, point);
 }
 
@@ -73,6 +80,8 @@ int SMonitorDevice::WriteMap(int n) {
   st.write = MapWrite{};
   st.write.active = true;
   st.write.type = m_MapType;
+  st.write.thDT = dev->m_ThDT;
+  st.write.thDH = dev->m_ThDH;
   st.outcome = StepOutcome::kRunning;
   dev->m_StepDone = 0;
   dev->m_StepRetry = 0;

@@ -28,6 +28,7 @@ void ChartSeries::Clear() {
   bars_.clear();
   extras_.clear();
   ++version_;
+  ++clears_;
 }
 
 void ChartSeries::SetActive(bool on) {

@@ -58,6 +58,9 @@ class ChartSeries {
   std::string label(size_t i) const;
   Rgb pointColour(size_t i) const;
   uint64_t version() const { return version_; }
+  // Bumped by Clear only: between two equal values the points were only
+  // appended to, which lets a decimation cache keep what it already did.
+  uint64_t clears() const { return clears_; }
 
  private:
   struct Extra {
@@ -76,6 +79,7 @@ class ChartSeries {
   std::string title_;
   bool marks_ = false;
   uint64_t version_ = 0;
+  uint64_t clears_ = 0;
 };
 
 struct ChartAxis {

@@ -1,8 +1,9 @@
 // Whole runs against simulated sensors on pseudo-terminals: the start-up
 // step that reads every device's id and version, the init step that turns
-// payload scrambling on, and a PM2.5 map written to
+// payload scrambling on, a PM2.5 map written to
 // a bench of ten devices, point by point with acknowledgement, where one
-// device stays silent and one echoes wrong values.
+// device stays silent and one echoes wrong values, and temperature and
+// humidity maps, which one echo confirms as a whole.
 #include <gtest/gtest.h>
 
 #include "monitor_fixture.h"
@@ -234,6 +235,119 @@ TEST_F(MonitorMapWriteTest, DevicesNotWrittenDoNotHoldTheStep) {
   EXPECT_EQ(mon->GetStepOutcome(0), StepOutcome::kDone);
   EXPECT_EQ(mon->GetStepOutcome(1), StepOutcome::kNone);
   EXPECT_TRUE(PointsOf(*sims[1], 0xA8).empty());
+}
+
+// Temperature and humidity (type 65): the write frame carries fixed bytes
+// and the device echoes the four bytes it holds; the host compares them with
+// its own, which it read from the device and moved by the map's points 1
+// and 2.
+class MonitorThWriteTest : public MonitorRunTest {
+ protected:
+  // The host reads every device's bytes (the display mode does so when it
+  // puts type 65 in force), then prepares the write as the user
+  // calibration does.
+  void readAndPrepare(int mapMode) {
+    mon->SetMapType(kMapTH);
+    pump();
+    for (int n = 0; n < mon->GetDeviceCount(); ++n) {
+      KVTDeviceInfo* d = mon->GetDevice(n);
+      CalMap_SetDefaults(d->GetMap(kMapTH), mapMode);
+      d->ClearPending();
+      d->SetMapStatus(kMapTH, 0);
+      d->m_StepDone = 1;
+    }
+    mon->m_Decode.m_Step = 2;
+  }
+  int runStep() {
+    int result = -1;
+    for (int ticks = 0; ticks < 60 && result != 2; ++ticks) result = tick();
+    return result;
+  }
+  std::vector<std::array<uint8_t, 19>> writes(int n) const {
+    std::vector<std::array<uint8_t, 19>> out;
+    for (const auto& c : sims[size_t(n)]->commands())
+      if (c[1] == 0xA8) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(MonitorThWriteTest, WriteThatKeepsTheOffsetsConfirmsAndFinishes) {
+  struct Case {
+    uint16_t model;
+    std::array<uint8_t, 4> th;  // DT, ST, DH, SH the device holds
+    SimSensor::Behaviour behaviour;
+    StepOutcome outcome;
+    const char* status;
+  };
+  // Bytes of 0x80 and above (negative offsets, SH 200) confirm as well.
+  const Case cases[] = {
+      {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
+      {220, {0x85, 0xC8, 0xF0, 0xC8}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
+      {0, {0x02, 97, 0x81, 101}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
+      {1, {0x00, 100, 5, 100}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
+      // ST comes back one higher than the device reported it.
+      {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Wrong, StepOutcome::kMismatch, "60666"},
+      {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Silent, StepOutcome::kGaveUp, "00000"},
+  };
+  const size_t count = std::size(cases);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(addSerial(c.model));
+    sims.back()->th = c.th;
+  }
+  readAndPrepare(kCalMapIdentity);
+  for (size_t n = 0; n < count; ++n) {
+    sims[n]->behaviour = cases[n].behaviour;
+    EXPECT_EQ(mon->GetDevice(int(n))->m_ThDT, int8_t(cases[n].th[0])) << n;
+  }
+  for (size_t n = 0; n < count; ++n) EXPECT_EQ(mon->WriteMap(int(n)), 1);
+  ASSERT_EQ(runStep(), 2);
+
+  for (size_t n = 0; n < count; ++n) {
+    SCOPED_TRACE(n);
+    const Case& c = cases[n];
+    const KVTDeviceInfo* d = mon->GetDevice(int(n));
+    EXPECT_EQ(mon->GetStepOutcome(int(n)), c.outcome);
+    std::string status;
+    for (int p = 0; p < 5; ++p) status += char('0' + d->m_MapStatus[4][p]);
+    // Models 0 and 1 read the bytes back after writing: all five marked.
+    EXPECT_EQ(status, c.model < 2 ? "66666" : c.status);
+    if (c.behaviour != SimSensor::Behaviour::Wrong) {
+      EXPECT_EQ(d->m_ThDT, int8_t(c.th[0]));
+      EXPECT_EQ(d->m_ThDH, int8_t(c.th[2]));
+    }
+    // Every write frame carries the fixed bytes; the chain needs one echo.
+    const auto sent = writes(int(n));
+    ASSERT_FALSE(sent.empty());
+    for (const auto& f : sent) {
+      EXPECT_EQ(f[2], 65);
+      EXPECT_EQ(f[4], 0x00);
+      EXPECT_EQ(f[5], 0x64);
+      EXPECT_EQ(f[6], 0x00);
+      EXPECT_EQ(f[7], 0x64);
+      EXPECT_EQ(f[8], 1);
+    }
+    const size_t expectedWrites = c.model < 2 ? 5 : c.behaviour == SimSensor::Behaviour::Silent ? 6 : 1;
+    EXPECT_EQ(sent.size(), expectedWrites);
+  }
+  EXPECT_EQ(mon->DevicesWithOutcome(StepOutcome::kDone), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(MonitorThWriteTest, OffsetsTheDeviceDidNotTakeAreNotConfirmed) {
+  // The factory map moves DT by 7 - 20 and DH by 500 - 520: the host
+  // expects new offsets, the device still holds the old ones.
+  ASSERT_TRUE(addSerial(220));
+  ASSERT_TRUE(addSerial(0));
+  readAndPrepare(kCalMapFactory);
+  const int8_t dt0 = mon->GetDevice(1)->m_ThDT;
+  const int8_t dh0 = mon->GetDevice(1)->m_ThDH;
+  EXPECT_EQ(mon->WriteMap(0), 1);
+  EXPECT_EQ(mon->WriteMap(1), 1);
+  // Five frames went to the model-0 device: the offsets moved once.
+  EXPECT_EQ(mon->GetDevice(1)->m_ThDT, int8_t(dt0 - 13));
+  EXPECT_EQ(mon->GetDevice(1)->m_ThDH, int8_t(dh0 - 20));
+  ASSERT_EQ(runStep(), 2);
+  EXPECT_EQ(mon->GetStepOutcome(0), StepOutcome::kMismatch);
+  EXPECT_EQ(mon->GetStepOutcome(1), StepOutcome::kMismatch);
 }
 
 }  // namespace

@@ -48,3 +48,32 @@ TEST(Decimate, WindowKeepsOneNeighbourEachSide) {
   EXPECT_TRUE(DecimateMinMax({}, 0, 1, 10).empty());
   EXPECT_FALSE(DecimateMinMax(in, 5, 5, 0).empty());
 }
+
+TEST(Decimate, CacheMatchesAFreshRunWhileTheCurveGrows) {
+  ChartSeries grown, fresh;
+  DecimationCache cache;
+  for (int i = 0; i < 5000; ++i) {
+    double y = (i * 7919) % 1000;
+    grown.AddY(y);
+    const auto& cached = cache.Update(grown, 0, i, 100);
+    DecimationCache once;
+    const auto& expect = once.Update(grown, 0, i, 100);
+    ASSERT_EQ(cached.size(), expect.size()) << i;
+    for (size_t k = 0; k < cached.size(); ++k) {
+      ASSERT_EQ(cached[k].x, expect[k].x);
+      ASSERT_EQ(cached[k].y, expect[k].y);
+    }
+  }
+  // Every spike of the whole curve is still shown.
+  double mx = 0;
+  for (const auto& p : cache.Update(grown, 0, 4999, 100)) mx = std::max(mx, p.y);
+  EXPECT_EQ(mx, 999);
+  // A cleared and refilled curve is not served from the old cache.
+  grown.Clear();
+  for (int i = 0; i < 1000; ++i) grown.AddY(-i);
+  double mn = 0;
+  for (const auto& p : cache.Update(grown, 0, 999, 100)) mn = std::min(mn, p.y);
+  EXPECT_EQ(mn, -999);
+  // Zoomed in: falls back to the range-based decimation.
+  EXPECT_EQ(cache.Update(grown, 10.5, 20.5, 100).front().x, 10);
+}

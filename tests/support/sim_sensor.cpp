@@ -87,6 +87,11 @@ std::array<std::pair<uint16_t, uint16_t>, 5>& SimSensor::mapOf(int type) {
   return it->second;
 }
 
+void SimSensor::putTh(std::array<uint8_t, 19>& r) const {
+  std::copy(th.begin(), th.end(), r.begin() + 4);
+  if (behaviour == Behaviour::Wrong) ++r[5];
+}
+
 Bytes SimSensor::finish(std::array<uint8_t, 19> r) {
   r[0] = 0xAA;
   r[18] = 0xAB;
@@ -111,7 +116,9 @@ Bytes SimSensor::answer(const std::array<uint8_t, 19>& cmd) {
     case 0xA8: {
       if (point > 4) return {};
       r = cmd;
-      if (type != 65) {
+      if (type == 65) {
+        putTh(r);
+      } else {
         mapOf(type)[point] = {Get16(&cmd[4]), Get16(&cmd[6])};
         Put16(&r[6], uint16_t(Get16(&cmd[6]) + wrong));
       }
@@ -121,9 +128,13 @@ Bytes SimSensor::answer(const std::array<uint8_t, 19>& cmd) {
       if (point > 4) return {};
       r[2] = cmd[2];
       r[3] = cmd[3];
-      const auto& pt = mapOf(type)[point];
-      Put16(&r[4], pt.first);
-      Put16(&r[6], uint16_t(pt.second + wrong));
+      if (type == 65) {
+        putTh(r);
+      } else {
+        const auto& pt = mapOf(type)[point];
+        Put16(&r[4], pt.first);
+        Put16(&r[6], uint16_t(pt.second + wrong));
+      }
       r[8] = 5;
       std::copy(cmd.begin() + 11, cmd.begin() + 17, r.begin() + 11);
       return finish(r);

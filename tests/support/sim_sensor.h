@@ -46,7 +46,7 @@ class SimSensor {
     Normal,
     Silent,   // reads commands, answers nothing
     Garbage,  // answers every command with bytes that hold no frame
-    Wrong,    // answers with changed values (map echo and read: y + 1)
+    Wrong,    // answers with changed values (map echo and read: y + 1, type 65: ST + 1)
   };
 
   explicit SimSensor(SimLink link);
@@ -68,9 +68,14 @@ class SimSensor {
   // (an empty vector: answer nothing).
   std::function<std::optional<Bytes>(const std::array<uint8_t, 19>& cmd)> onCommand;
 
-  // The simulator's calibration maps: type -> five (x, y) points. Map type
-  // 65 holds DT, ST, DH, SH in point 0's x low/high and y low/high bytes.
+  // The simulator's calibration maps: type -> five (x, y) points (not used
+  // for type 65, see th).
   std::map<int, std::array<std::pair<uint16_t, uint16_t>, 5>> maps;
+  // The temperature and humidity bytes DT, ST, DH, SH (DT and DH signed).
+  // A map write or read of type 65 is answered with them in bytes 4..7,
+  // whatever the point: the write frame carries fixed bytes, not values a
+  // device could take, so a write leaves them as they are.
+  std::array<uint8_t, 4> th{0xFE, 100, 3, 98};
 
   // Reads every byte waiting on the link, answers each complete command and
   // returns how many commands were handled.
@@ -96,6 +101,7 @@ class SimSensor {
 
  private:
   Bytes finish(std::array<uint8_t, 19> reply);
+  void putTh(std::array<uint8_t, 19>& reply) const;
   std::array<std::pair<uint16_t, uint16_t>, 5>& mapOf(int type);
 
   SimLink link_;
