@@ -76,4 +76,18 @@ void BM_MapEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_MapEcho)->Arg(5)->Arg(1023);
 
+// An echo whose number was never sent, against a full pending list: the
+// whole list is looked through before the frame is rejected.
+void BM_MapEchoNotPending(benchmark::State& state) {
+  SKVTDecode codec;
+  codec.m_Step = 2;
+  KVTDeviceInfo dev = NewDevice();
+  uint8_t tx[kvt::kTxBufferLen];
+  for (int i = 0; i < kMaxPending; ++i) codec.BuildMapWrite(2, i % 5, dev, tx);
+  codec.BuildMapWrite(2, 2, dev, tx);  // list full: this number is not held
+  for (auto _ : state) benchmark::DoNotOptimize(codec.Decode(tx, 19, dev));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapEchoNotPending);
+
 }  // namespace

@@ -779,6 +779,9 @@ class TFormMain : public QMainWindow {
   bool FilterRecords(SPMData* series, PMSmoothCalc* calc, const SRecordData* store, int interval, int n);
   bool SimulateDeviceFilter(SPMData* series, PMSmoothCalc* calc, const SRecordData* store, int interval, int n);
   void CopyDeviceMaps(int n);
+  // The record's PM2.5 and PM10 maps become the curves of the window's own
+  // laser algorithm.
+  void CopyDeviceMaps(const KVTDeviceInfo& dev);
   void NormaliseSelected();
   void NormaliseDevice(int n, double target);
   // Writes the report file; false (with a message) when it could not.

@@ -272,7 +272,9 @@ void TFormMain::MnOpenStrFilesClick() {
     const std::string& file = files[k];
     const std::string ext = datafiles::ExtensionOf(file);
     if (ext == ".PM25Map" || ext == ".PM10Map") {
-      if (!m_FCHData->m_Device.LoadMap(file, ext == ".PM25Map" ? 2 : 49)) unread.push_back(file);
+      // A file that could not be read changes no curve.
+      if (m_FCHData->m_Device.LoadMap(file, ext == ".PM25Map" ? 2 : 49)) CopyDeviceMaps(m_FCHData->m_Device);
+      else unread.push_back(file);
       continue;
     }
     const int n = static_cast<int>(k);

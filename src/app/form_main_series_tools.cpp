@@ -62,10 +62,12 @@ void TFormMain::PM25LSW1Click() {
 }
 
 void TFormMain::CopyDeviceMaps(int n) {
-  const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
-  if (!dev) return;
-  if (const CalMap* m = dev->GetMap(2)) m_LaserPMDataAD->m_Alg.m_Curve25 = *m;
-  if (const CalMap* m = dev->GetMap(49)) m_LaserPMDataAD->m_Alg.m_Curve10 = *m;
+  if (const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n)) CopyDeviceMaps(*dev);
+}
+
+void TFormMain::CopyDeviceMaps(const KVTDeviceInfo& dev) {
+  if (const CalMap* m = dev.GetMap(2)) m_LaserPMDataAD->m_Alg.m_Curve25 = *m;
+  if (const CalMap* m = dev.GetMap(49)) m_LaserPMDataAD->m_Alg.m_Curve10 = *m;
 }
 
 void TFormMain::MapFCH1Click() {

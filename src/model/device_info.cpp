@@ -159,10 +159,17 @@ int KVTDeviceInfo::AddPendingSequence(uint16_t seq) {
 }
 
 bool KVTDeviceInfo::IsPendingSequence(uint16_t seq) const {
-  int n = m_PendingCount < 0 ? 0 : m_PendingCount > kMaxPending ? kMaxPending : m_PendingCount;
-  for (int i = 0; i < n; ++i)
-    if (m_Pending[i] == seq) return true;
-  return false;
+  const int n = m_PendingCount < 0 ? 0 : m_PendingCount > kMaxPending ? kMaxPending : m_PendingCount;
+  // Replies answer the latest sends, so the newest numbers are looked at
+  // first; the rest is swept without an early exit, which compilers turn
+  // into wide compares (a number never sent costs one short sweep).
+  constexpr int kRecent = 16;
+  int rest = n;
+  for (; rest > 0 && n - rest < kRecent; --rest)
+    if (m_Pending[rest - 1] == seq) return true;
+  uint16_t hits = 0;
+  for (int i = 0; i < rest; ++i) hits |= m_Pending[i] == seq ? 0xFFFFu : 0u;
+  return hits != 0;
 }
 
 bool KVTDeviceInfo::ClearPending() {

@@ -300,6 +300,38 @@ TEST_F(FormMainFilesTest, MapFilesAmongOpenedRecordingsGoToTheLaserStatistics) {
   EXPECT_EQ(std::memcmp(w.m_FCHData->m_Device.GetMap(2), &m25, sizeof m25), 0);
   EXPECT_EQ(std::memcmp(w.m_FCHData->m_Device.GetMap(49), &m10, sizeof m10), 0);
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 0);  // no replay device for a map file
+  // The window's own laser algorithm works with the maps just opened.
+  const myLaseralg& alg = w.m_LaserPMDataAD->m_Alg;
+  EXPECT_EQ(std::memcmp(&alg.m_Curve25, &m25, sizeof m25), 0);
+  EXPECT_EQ(std::memcmp(&alg.m_Curve10, &m10, sizeof m10), 0);
+}
+
+TEST_F(FormMainFilesTest, OpenedMapFileReachesTheLaserCurvesOnlyWhenRead) {
+  TFormMain& w = make();
+  const myLaseralg& alg = w.m_LaserPMDataAD->m_Alg;
+  CalMap m25{};
+  m25.count = 5;
+  for (int p = 0; p < 5; ++p) m25.pt[p] = {uint16_t(30 * p), uint16_t(40 * p + 7)};
+  const std::string good = platform::ProgramPath("g.PM25Map");
+  const std::string bad = platform::ProgramPath("b.PM10Map");
+  ASSERT_TRUE(SaveMapFile(good, &m25));
+  ASSERT_TRUE(platform::WriteFileAtomic(bad, std::string("short")));
+  const CalMap pm10Before = *w.m_FCHData->m_Device.GetMap(49);
+
+  // A PM2.5 file alone: both curves follow the record, PM10 as it was.
+  chooseFiles({good});
+  w.MnOpenStrFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(std::memcmp(&alg.m_Curve25, &m25, sizeof m25), 0);
+  EXPECT_EQ(std::memcmp(&alg.m_Curve10, &pm10Before, sizeof pm10Before), 0);
+
+  // A file that is no map is reported and leaves both curves alone.
+  const CalMap c25 = alg.m_Curve25, c10 = alg.m_Curve10;
+  chooseFiles({bad});
+  w.MnOpenStrFilesClick();
+  EXPECT_TRUE(anyMessageStartsWith("Read File Error:"));
+  EXPECT_EQ(std::memcmp(&alg.m_Curve25, &c25, sizeof c25), 0);
+  EXPECT_EQ(std::memcmp(&alg.m_Curve10, &c10, sizeof c10), 0);
 }
 
 TEST_F(FormMainFilesTest, MapFilesThatCannotBeWrittenAreReported) {

@@ -308,6 +308,40 @@ TEST(DeviceInfo, PendingSequencesHoldAtMost1023) {
   EXPECT_FALSE(d.IsPendingSequence(1));
 }
 
+TEST(DeviceInfo, PendingLookupFindsEveryHeldNumberWherever) {
+  // Held numbers 100, 101, ... (count of them); a count outside 0..1023,
+  // as a corrupted record may hold, is taken as its nearest bound.
+  struct Case {
+    int held;
+    int32_t count;
+    uint16_t seq;
+    bool pending;
+  };
+  const Case cases[] = {
+      {0, 0, 100, false},      {1, 1, 100, true},        {1, 1, 101, false},
+      {16, 16, 100, true},     {17, 17, 100, true},      {17, 17, 116, true},
+      {1023, 1023, 100, true}, {1023, 1023, 611, true},  {1023, 1023, 1106, true},
+      {1023, 1023, 1122, true}, {1023, 1023, 1123, false}, {1023, 1023, 99, false}, {1023, 1023, 0, false},
+      {1023, 40, 139, true},   {1023, 40, 140, false},   {1023, -5, 100, false},
+      {1023, 5000, 1122, true}, {1023, 5000, 1123, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << "/" << c.count << "/" << c.seq);
+    KVTDeviceInfo d = Fresh();
+    for (int i = 0; i < c.held; ++i) d.AddPendingSequence(uint16_t(100 + i));
+    d.m_PendingCount = c.count;
+    EXPECT_EQ(d.IsPendingSequence(c.seq), c.pending);
+  }
+  // Beyond the count: numbers of an earlier, cleared list do not count.
+  KVTDeviceInfo d = Fresh();
+  for (int i = 0; i < 30; ++i) d.AddPendingSequence(uint16_t(7 + i));
+  d.ClearPending();
+  d.AddPendingSequence(500);
+  EXPECT_TRUE(d.IsPendingSequence(500));
+  EXPECT_FALSE(d.IsPendingSequence(7));
+  EXPECT_FALSE(d.IsPendingSequence(8));
+}
+
 TEST(DeviceInfo, IntervalsAndTimesBeyond2036) {
   KVTDeviceInfo d = Fresh();
   platform::DateTimeParts p;
