@@ -294,7 +294,7 @@ void TFormMain::BuildRightPanel() {
   v->addWidget(GroupBoxVXM420);
 
   // Engineering controls (hidden at start).
-  ListBoxChannelName = app::MakeListBox(main, "ListBoxChannelName", numbers(0, 12));
+  ListBoxChannelName = app::MakeListBox(main, "ListBoxChannelName", numbers(0, 18));
   ListBoxReadState = app::MakeListBox(main, "ListBoxReadState");
   ListBoxDeviceMode2 = app::MakeListBox(main, "ListBoxDeviceMode2");
   Button12 = app::MakeButton(main, "Button12", "设置选定传感器为：");
@@ -314,7 +314,7 @@ void TFormMain::BuildRightPanel() {
   EditDevName->setMaximumWidth(200);
   LabelFirmwareVer = app::Named(new QLabel(TabSheet25), "LabelFirmwareVer");
   PanelDeviceNameSet = app::Named(new QWidget(TabSheet25), "PanelDeviceNameSet");
-  ButtonSetDevName = app::MakeButton(TabSheet25, "ButtonSetDevName", "设置设备名");
+  ButtonSetDevName = app::MakeButton(TabSheet25, "ButtonSetDevName", "设置 ID");
   cur->addWidget(EditDevName);
   cur->addWidget(ButtonSetDevName);
   cur->addWidget(LabelFirmwareVer);
@@ -322,21 +322,24 @@ void TFormMain::BuildRightPanel() {
   RadioGroupReportMode188 = app::Named(
       new app::VclRadioGroup(QString::fromUtf8("数据上报模式"), {"主动上报", "查询上报"}, TabSheet25),
       "RadioGroupReportMode188");
-  ButtonGetReportMode188 = app::MakeButton(TabSheet25, "ButtonGetReportMode188", "读取");
+  ButtonGetReportMode188 = app::MakeButton(TabSheet25, "ButtonGetReportMode188", "查询");
   ButtonSetReportMode188 = app::MakeButton(TabSheet25, "ButtonSetReportMode188", "设置");
-  ButtonAskData188 = app::MakeButton(TabSheet25, "ButtonAskData188", "查询数据");
+  ButtonAskData188 = app::MakeButton(TabSheet25, "ButtonAskData188", "查询测量数据");
   RadioGroupSetSleepState188 = app::Named(
       new app::VclRadioGroup(QString::fromUtf8("工作状态"), {"休眠", "测量"}, TabSheet25), "RadioGroupSetSleepState188");
-  ButtonGetSleepState188 = app::MakeButton(TabSheet25, "ButtonGetSleepState188", "读取");
+  ButtonGetSleepState188 = app::MakeButton(TabSheet25, "ButtonGetSleepState188", "查询");
   ButtonSetSleepState188 = app::MakeButton(TabSheet25, "ButtonSetSleepState188", "设置");
-  EditCycleMinutes = edit(TabSheet25, "EditCycleMinutes");
-  ButtonGetCycleMinutes = app::MakeButton(TabSheet25, "ButtonGetCycleMinutes", "读取");
-  ButtonSetCycleMinutes = app::MakeButton(TabSheet25, "ButtonSetCycleMinutes", "设置");
+  auto* cycle = app::Named(new QGroupBox(QString::fromUtf8("工作周期【0为连续工作】"), TabSheet25), "GroupBoxCycleMinutes");
+  auto* cycleRow = new QHBoxLayout(cycle);
+  EditCycleMinutes = edit(cycle, "EditCycleMinutes");
+  ButtonGetCycleMinutes = app::MakeButton(cycle, "ButtonGetCycleMinutes", "查询");
+  ButtonSetCycleMinutes = app::MakeButton(cycle, "ButtonSetCycleMinutes", "设置");
+  for (QWidget* w : std::initializer_list<QWidget*>{EditCycleMinutes, ButtonGetCycleMinutes, ButtonSetCycleMinutes})
+    cycleRow->addWidget(w);
   for (QWidget* w : std::initializer_list<QWidget*>{RadioGroupReportMode188, ButtonGetReportMode188,
                                                     ButtonSetReportMode188, ButtonAskData188,
                                                     RadioGroupSetSleepState188, ButtonGetSleepState188,
-                                                    ButtonSetSleepState188, EditCycleMinutes, ButtonGetCycleMinutes,
-                                                    ButtonSetCycleMinutes})
+                                                    ButtonSetSleepState188, cycle})
     cur->addWidget(w);
   cur->addStretch(1);
   PanelRight->addTab(TabSheet25, QString::fromUtf8("当前设备"));
@@ -374,8 +377,10 @@ void TFormMain::BuildRightPanel() {
   ListBoxPonitNo = app::MakeListBox(TabSheet3, "ListBoxPonitNo", numbers(0, 4));
   ListBoxDotLineX = app::MakeListBox(TabSheet3, "ListBoxDotLineX", numbers(0, 20));
   ListBoxDotLineY = app::MakeListBox(TabSheet3, "ListBoxDotLineY", numbers(0, 20));
-  ListBoxStaShowMode = app::MakeListBox(TabSheet3, "ListBoxStaShowMode", {"0", "1"});
-  ListBoxQZMode = app::MakeListBox(TabSheet3, "ListBoxQZMode", {"0", "1"});
+  ListBoxStaShowMode = app::MakeListBox(TabSheet3, "ListBoxStaShowMode", {"数据量归一", "强度归一"});
+  ListBoxQZMode = app::MakeListBox(TabSheet3, "ListBoxQZMode",
+                                   {"AD直方图", "i权重直方图", "i积分图", "PM25直方图", "PM25积分图", "PM25积分归一",
+                                    "i^3/2权重直方图", "i^2权重直方图"});
   for (QListWidget* l : {TimeOutUnitListBox, ListBoxPonitNo, ListBoxDotLineX, ListBoxDotLineY, ListBoxStaShowMode,
                          ListBoxQZMode})
     spare->addRow(l->objectName(), l);
