@@ -428,20 +428,30 @@ bool TFormMain::RemapDeviceRecords(int n, int channel) {
   return SRecordData_SmoothChannel(store, map, channel);
 }
 
+namespace {
+
+// Point k of every device's map (or only the selected device's) taken on the
+// line through points a and b; the maps refusing it are named.
+void InterpolateChosenMaps(TFormMain& w, int a, int b, int k) {
+  std::vector<int> refused;
+  auto edit = [&](int n) {
+    if (w.m_MonitorDevice->GetDeviceMap(n, -1) && !w.InterpolateMapPoint(n, a, b, k)) refused.push_back(n);
+  };
+  if (w.CheckBoxAllDevice->isChecked())
+    for (int n = 0; n < w.m_MonitorDevice->GetDeviceCount(); ++n) edit(n);
+  else
+    edit(w.ListBoxUsbDeviceName->currentRow());
+  w.BuildMapPointText(k);
+  w.ShowMapCurves();
+  TellRefused(refused);
+}
+
+}  // namespace
+
 void TFormMain::Button6Click() {
   const int k = SelectedMapPoint();
   if (k <= 0 || k >= 4) return;
-  std::vector<int> refused;
-  auto edit = [&](int n) {
-    if (m_MonitorDevice->GetDeviceMap(n, -1) && !InterpolateMapPoint(n, k - 1, k + 1, k)) refused.push_back(n);
-  };
-  if (CheckBoxAllDevice->isChecked())
-    for (int n = 0; n < m_MonitorDevice->GetDeviceCount(); ++n) edit(n);
-  else
-    edit(ListBoxUsbDeviceName->currentRow());
-  BuildMapPointText(k);
-  ShowMapCurves();
-  TellRefused(refused);
+  InterpolateChosenMaps(*this, k - 1, k + 1, k);
 }
 
 void TFormMain::Button2Click() {
@@ -454,17 +464,7 @@ void TFormMain::Button2Click() {
     ShowConvertError(e);
     return;
   }
-  std::vector<int> refused;
-  auto edit = [&](int n) {
-    if (m_MonitorDevice->GetDeviceMap(n, -1) && !InterpolateMapPoint(n, a, b, k)) refused.push_back(n);
-  };
-  if (CheckBoxAllDevice->isChecked())
-    for (int n = 0; n < m_MonitorDevice->GetDeviceCount(); ++n) edit(n);
-  else
-    edit(ListBoxUsbDeviceName->currentRow());
-  BuildMapPointText(k);
-  ShowMapCurves();
-  TellRefused(refused);
+  InterpolateChosenMaps(*this, a, b, k);
 }
 
 void TFormMain::ButtonNY0DianClick() {

@@ -466,42 +466,48 @@ std::string RangeAvgError(float a, int start, int end, int lastIndex) {
          "//mStartIndex=" + platform::IntToStr(start) + "//mEndIndex=" + platform::IntToStr(end) +
          "//m_CurNo=" + platform::IntToStr(lastIndex);
 }
+
+// Calls f(n, store) for each device with a record store, one per slot at most.
+template <class F>
+void ForEachStoredDevice(const TFormMain& w, F&& f) {
+  const int count = std::min(w.m_MonitorDevice->GetDeviceCount(), static_cast<int>(TFormMain::kSlots));
+  for (int n = 0; n < count; ++n)
+    if (const SRecordData* s = w.LiveStore(n)) f(n, s);
+}
+
+// The store's average of a channel over [start, end], given in one-second
+// slots and scaled by the store's own step.
+float StoreRangeAvg(const SRecordData* s, int channel, int start, int end) {
+  const int step = StepOf(s);
+  return SRecordData_GetAvg(s, channel, start / step, end / step);
+}
 }  // namespace
 
 float TFormMain::GetRecordsAvg(int start, int end, int channel) {
   if (channel < 0) return -1;
   SMonitorDevice& md = *m_MonitorDevice;
-  const int count = std::min(md.GetDeviceCount(), static_cast<int>(kSlots));
   float sum = 0;
   int counted = 0;
-  for (int n = 0; n < count; ++n) {
-    const SRecordData* s = LiveStore(n);
-    if (!s) continue;
-    if (!md.IsStandardDevice(n) && !CheckBoxAvgBD->isChecked()) continue;
-    if (CheckBoxShowSelected->isChecked() && !IsListSelected(ListBoxUsbDeviceName, n)) continue;
-    const int step = StepOf(s);
-    const float a = SRecordData_GetAvg(s, channel, start / step, end / step);
+  ForEachStoredDevice(*this, [&](int n, const SRecordData* s) {
+    if (!md.IsStandardDevice(n) && !CheckBoxAvgBD->isChecked()) return;
+    if (CheckBoxShowSelected->isChecked() && !IsListSelected(ListBoxUsbDeviceName, n)) return;
+    const float a = StoreRangeAvg(s, channel, start, end);
     if (a < 0 && m_AvgErrorFirst) {
       m_AvgErrorFirst = false;
       Tell(*this, RangeAvgError(a, start, end, s->m_LastIndex));
     }
     sum += a;
     ++counted;
-  }
+  });
   return counted > 0 ? sum / static_cast<float>(counted) * 0.1f : -1.0f;
 }
 
 float TFormMain::GetRecordsAvgAll(int start, int end, int channel, int) {
   if (channel == 24) return -1;
-  SMonitorDevice& md = *m_MonitorDevice;
-  const int count = std::min(md.GetDeviceCount(), static_cast<int>(kSlots));
   float sum = 0;
   int counted = 0;
-  for (int n = 0; n < count; ++n) {
-    const SRecordData* s = LiveStore(n);
-    if (!s) continue;
-    const int step = StepOf(s);
-    const float a = SRecordData_GetAvg(s, channel, start / step, end / step);
+  ForEachStoredDevice(*this, [&](int, const SRecordData* s) {
+    const float a = StoreRangeAvg(s, channel, start, end);
     if (a >= 0.01f) {
       sum += a;
       ++counted;
@@ -509,7 +515,7 @@ float TFormMain::GetRecordsAvgAll(int start, int end, int channel, int) {
       m_AvgErrorFirst = false;
       Tell(*this, RangeAvgError(a, start, end, s->m_LastIndex));
     }
-  }
+  });
   return counted > 0 ? sum / static_cast<float>(counted) : -1.0f;
 }
 

@@ -220,6 +220,26 @@ void WriteOpenedPanel(TFormMain& w) {
                                     fan.GetStateText() + "_" + IntToStr(fan.m_TicksOn));
 }
 
+// The recordings chosen to open in the data folder; when there are any, the
+// live view stops and its curves, device list and caption are cleared.
+std::vector<std::string> ChooseRecordingsToOpen(TFormMain& w) {
+  std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  if (files.empty()) return files;
+  w.Timer1->SetEnabled(false);
+  w.ClearDataSeries();
+  w.ListBoxUsbDeviceName->clear();
+  w.setWindowTitle(Q(w.m_BaseCaption));
+  return files;
+}
+
+// The opened recordings shown as PM2.5 curves; the live view stays stopped.
+void ShowOpenedRecordings(TFormMain& w) {
+  w.MnPM252Click();
+  w.UpdateMinDataCount();
+  WriteOpenedPanel(w);
+  w.Timer1->SetEnabled(false);
+}
+
 }  // namespace
 
 bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
@@ -259,12 +279,8 @@ void TFormMain::MnSaveStrFilesClick() {
 }
 
 void TFormMain::MnOpenStrFilesClick() {
-  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  const std::vector<std::string> files = ChooseRecordingsToOpen(*this);
   if (files.empty()) return;
-  Timer1->SetEnabled(false);
-  ClearDataSeries();
-  ListBoxUsbDeviceName->clear();
-  setWindowTitle(Q(m_BaseCaption));
 
   std::vector<std::string> unread;
   int skipped = 0;
@@ -291,19 +307,12 @@ void TFormMain::MnOpenStrFilesClick() {
   ReportReadErrors(unread);
 
   m_OpenedFileCount = static_cast<int32_t>(files.size());
-  MnPM252Click();
-  UpdateMinDataCount();
-  WriteOpenedPanel(*this);
-  Timer1->SetEnabled(false);
+  ShowOpenedRecordings(*this);
 }
 
 void TFormMain::MnOpenDataToDeviceClick() {
-  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
+  const std::vector<std::string> files = ChooseRecordingsToOpen(*this);
   if (files.empty()) return;
-  Timer1->SetEnabled(false);
-  ClearDataSeries();
-  ListBoxUsbDeviceName->clear();
-  setWindowTitle(Q(m_BaseCaption));
 
   const int d = m_MonitorDevice->GetDeviceCount();
   std::vector<std::string> unread;
@@ -321,10 +330,7 @@ void TFormMain::MnOpenDataToDeviceClick() {
   ReportReadErrors(unread);
 
   RefreshDeviceList();
-  MnPM252Click();
-  UpdateMinDataCount();
-  WriteOpenedPanel(*this);
-  Timer1->SetEnabled(false);
+  ShowOpenedRecordings(*this);
 }
 
 namespace {
@@ -341,6 +347,16 @@ bool FileCarries(const std::string& file, const std::string& text, size_t minCha
   return false;
 }
 
+// Calls f(file, n) for each file with every device from the selected one (or
+// the first) to the end of the range being processed.
+template <class F>
+void ForEachFileAndDevice(TFormMain& w, const std::vector<std::string>& files, F&& f) {
+  const int first = w.GetSelectedDevice();
+  const int end = w.GetDeviceCountToProcess();
+  for (const std::string& file : files)
+    for (int n = std::max(first, 0); n < end; ++n) f(file, n);
+}
+
 }  // namespace
 
 bool TFormMain::DataFileBelongsToDevice(const std::string& file, int n) {
@@ -355,20 +371,16 @@ void TFormMain::N19Click() {
   const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
   if (files.empty()) return;
   Timer1->SetEnabled(false);
-  const int first = GetSelectedDevice();
-  const int end = GetDeviceCountToProcess();
   int count = 0;
   std::vector<std::string> unread;
-  for (const std::string& file : files) {
-    for (int n = std::max(first, 0); n < end; ++n) {
-      if (!DataFileBelongsToDevice(file, n) || datafiles::ExtensionOf(file) != ".str") continue;
-      SRecordData* store = LiveStore(n);
-      if (store && SRecordData_LoadFromFile(store, file) >= 0)
-        ++count;
-      else
-        unread.push_back(file);
-    }
-  }
+  ForEachFileAndDevice(*this, files, [&](const std::string& file, int n) {
+    if (!DataFileBelongsToDevice(file, n) || datafiles::ExtensionOf(file) != ".str") return;
+    SRecordData* store = LiveStore(n);
+    if (store && SRecordData_LoadFromFile(store, file) >= 0)
+      ++count;
+    else
+      unread.push_back(file);
+  });
   ReportReadErrors(unread);
   platform::ShowMessage("Read DataXY Count=" + IntToStr(count));
   UpdateMinDataCount();
@@ -381,22 +393,18 @@ void TFormMain::ReadTheDevMapClick() {
   const std::vector<std::string> files = OpenFiles(DataFolder(), 3);
   if (files.empty()) return;
   Timer1->SetEnabled(false);
-  const int first = GetSelectedDevice();
-  const int end = GetDeviceCountToProcess();
   int count = 0;
   std::vector<std::string> unread;
-  for (const std::string& file : files) {
-    for (int n = std::max(first, 0); n < end; ++n) {
-      if (!MapFileBelongsToDevice(file, n)) continue;
-      const int code = datafiles::MapCodeOfExtension(datafiles::ExtensionOf(file));
-      KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
-      if (code == 0 || !dev) continue;
-      if (dev->LoadMap(file, code))
-        ++count;
-      else
-        unread.push_back(file);
-    }
-  }
+  ForEachFileAndDevice(*this, files, [&](const std::string& file, int n) {
+    if (!MapFileBelongsToDevice(file, n)) return;
+    const int code = datafiles::MapCodeOfExtension(datafiles::ExtensionOf(file));
+    KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+    if (code == 0 || !dev) return;
+    if (dev->LoadMap(file, code))
+      ++count;
+    else
+      unread.push_back(file);
+  });
   ReportReadErrors(unread);
   platform::ShowMessage("Read MappXY Count=" + IntToStr(count));
 }

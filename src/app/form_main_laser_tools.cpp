@@ -64,24 +64,6 @@ QSlider* AddTrackBar(QWidget* parent, QFormLayout* form, const char* name, int m
   return t;
 }
 
-// Replaces a list's items when they are not the ones given.
-void EnsureItems(QListWidget* list, const std::vector<std::string>& items) {
-  if (!list) return;
-  bool same = list->count() == static_cast<int>(items.size());
-  for (int i = 0; same && i < list->count(); ++i) same = Utf8(list->item(i)->text()) == items[size_t(i)];
-  if (same) return;
-  const int row = list->currentRow();
-  list->clear();
-  for (const auto& s : items) list->addItem(Q(s));
-  list->setCurrentRow(row >= 0 && row < list->count() ? row : 0);
-}
-
-std::vector<std::string> Numbers(int from, int to) {
-  std::vector<std::string> v;
-  for (int i = from; i <= to; ++i) v.push_back(platform::IntToStr(i));
-  return v;
-}
-
 }  // namespace
 
 // ---- building
@@ -118,11 +100,6 @@ void TFormMain::BuildAnalysisWidgets() {
     else
       box->setParent(TabSheet24);
   }
-
-  EnsureItems(ListBoxChannelName, Numbers(0, 18));
-  EnsureItems(ListBoxQZMode, {"AD直方图", "i权重直方图", "i积分图", "PM25直方图", "PM25积分图", "PM25积分归一",
-                              "i^3/2权重直方图", "i^2权重直方图"});
-  EnsureItems(ListBoxStaShowMode, {"数据量归一", "强度归一"});
 
   QMenu* tools = MenuTools ? MenuTools : menuBar()->addMenu(QString::fromUtf8("工具"));
   tools->addSeparator();

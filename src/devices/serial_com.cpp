@@ -14,6 +14,18 @@ std::string OpenFailedText(const std::string& path, int language) {
   return language < 2 ? "抱歉！打开 " + path + " 错误!!" : "Sorry, Open " + path + " Failed!";
 }
 
+// Bytes waiting at the port; a queue larger than the buffer can hold is
+// purged and counts as nothing waiting.
+int QueuedWithin(platform::SerialPort& port, uint32_t capacity) {
+  const int queued = port.Queued();
+  if (queued <= 0) return 0;
+  if (uint32_t(queued) > capacity) {
+    port.PurgeRx();
+    return 0;
+  }
+  return queued;
+}
+
 }  // namespace
 
 LPSTDCom::LPSTDCom() = default;
@@ -146,12 +158,8 @@ int LPSTDCom::WriteData(uint8_t* bytes, int count) {
 
 int LPSTDCom::ReadData() {
   if (!IsOpened()) return 0;
-  const int queued = m_Handle.Queued();
+  const int queued = QueuedWithin(m_Handle, m_RxCapacity);
   if (queued <= 0) return 0;
-  if (uint32_t(queued) > m_RxCapacity) {
-    m_Handle.PurgeRx();
-    return 0;
-  }
   return takeQueued(queued);
 }
 
@@ -250,12 +258,8 @@ int LPSTDCom::ReadDataStable() {
 int LPSTDCom::ReadFrame(int expected, uint8_t head) {
   if (expected < 1) return ReadDataStable();
   if (!IsOpened()) return 0;
-  const int queued = m_Handle.Queued();
+  const int queued = QueuedWithin(m_Handle, m_RxCapacity);
   if (queued <= 0) return 0;
-  if (uint32_t(queued) > m_RxCapacity) {
-    m_Handle.PurgeRx();
-    return 0;
-  }
   const uint32_t want = std::min<uint32_t>(uint32_t(expected), m_RxCapacity);
   // The expected length may have shrunk below what a begun frame already
   // holds (the model changed mid-frame): that frame can no longer complete,

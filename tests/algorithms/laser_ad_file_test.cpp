@@ -11,6 +11,7 @@
 #include "algorithms/laser_ad_data.h"
 #include "algorithms/laser_ad_list.h"
 #include "algorithms/laser_ad_record.h"
+#include "support/laser_samples.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,19 +23,6 @@ std::string ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The recorder's packing: bits 9-8 of the three samples in byte 0.
-std::string Encode(const std::vector<uint16_t>& samples) {
-  std::string out;
-  for (size_t i = 0; i + 2 < samples.size(); i += 3) {
-    const uint16_t a = samples[i], b = samples[i + 1], c = samples[i + 2];
-    out.push_back(static_cast<char>(((a >> 8) << 6) | ((b >> 8) << 4) | ((c >> 8) << 2)));
-    out.push_back(static_cast<char>(a & 0xFF));
-    out.push_back(static_cast<char>(b & 0xFF));
-    out.push_back(static_cast<char>(c & 0xFF));
-  }
-  return out;
 }
 
 std::vector<uint16_t> SamplesOf(const SLaserPMDataAD& r) {
@@ -72,7 +60,7 @@ TEST(LaserAdRecord, DecodesThreeTenBitSamples) {
 TEST(LaserAdRecord, EncodeDecodeRoundTripsEveryLevel) {
   std::vector<uint16_t> levels(1026);
   for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint16_t>((i * 7) % 1024);
-  const std::string bytes = Encode(levels);
+  const std::string bytes = EncodeLaserSamples(levels);
   std::vector<uint16_t> back(LaserSampleCount(bytes.size()));
   EXPECT_EQ(DecodeLaserRecords(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), back.data()),
             levels.size());
@@ -109,7 +97,7 @@ TEST(LaserAdLoad, LargeRecordingAcrossReadChunks) {
   std::vector<uint16_t> samples(3 * 200000);  // 800 kB: several bulk reads
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>((i * 31 + i / 1000) % 1024);
   const std::string path = dir.file("big.bin");
-  WriteBytes(path, Encode(samples));
+  WriteBytes(path, EncodeLaserSamples(samples));
   SLaserPMDataAD r;
   r.LoadFile(path);
   EXPECT_EQ(SamplesOf(r), samples);
@@ -167,7 +155,7 @@ class LaserAdListTest : public ::testing::Test {
       for (size_t k = 0; k < s.size(); ++k) s[k] = static_cast<uint16_t>(100 * i + k);
       names.push_back(dir.file("rec" + std::to_string(i) + ".bin"));
       // A trailing odd byte is part of the file and must travel with it.
-      WriteBytes(names.back(), Encode(s) + std::string(static_cast<size_t>(i % 2), '\x7F'));
+      WriteBytes(names.back(), EncodeLaserSamples(s) + std::string(static_cast<size_t>(i % 2), '\x7F'));
     }
   }
   TempDir dir;

@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "model/record_data.h"
+#include "support/laser_samples.h"
 
 namespace analysis_test {
-
-// The recorder's packing: bits 9-8 of three samples in byte 0, then their
-// low bytes.
-inline std::string EncodeLaser(const std::vector<uint16_t>& samples) {
-  std::string out;
-  for (size_t i = 0; i + 2 < samples.size(); i += 3) {
-    const uint16_t a = samples[i], b = samples[i + 1], c = samples[i + 2];
-    out.push_back(static_cast<char>(((a >> 8) << 6) | ((b >> 8) << 4) | ((c >> 8) << 2)));
-    out.push_back(static_cast<char>(a & 0xFF));
-    out.push_back(static_cast<char>(b & 0xFF));
-    out.push_back(static_cast<char>(c & 0xFF));
-  }
-  return out;
-}
 
 // A detector trace with a pulse of height `peak` every `every` samples.
 inline std::vector<uint16_t> PulseTrace(size_t n, uint16_t peak, size_t every) {
@@ -37,7 +24,7 @@ inline std::vector<uint16_t> PulseTrace(size_t n, uint16_t peak, size_t every) {
 }
 
 inline void WriteLaserFile(const std::string& path, const std::vector<uint16_t>& samples) {
-  const std::string bytes = EncodeLaser(samples);
+  const std::string bytes = EncodeLaserSamples(samples);
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
