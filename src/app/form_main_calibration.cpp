@@ -606,9 +606,10 @@ namespace {
 // A parameter edit: texts shorter than `minLength` are ignored; a text that
 // is no number shows the conversion message and keeps the value.
 template <class T>
-void ParseInto(const QLineEdit* e, size_t minLength, T& target) {
+void ParseInto(const QLineEdit* e, qsizetype minLength, T& target) {
+  // The length counts characters as typed, not bytes of their encoding.
+  if (e->text().size() < minLength) return;
   const std::string text = Text(e);
-  if (text.size() < minLength) return;
   try {
     if constexpr (std::is_integral_v<T>)
       target = platform::StrToInt(text);

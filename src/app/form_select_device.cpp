@@ -334,8 +334,9 @@ void TFormSelectDevice::FillDeviceList() {
       const std::string modelText = Chars(line, 4, 6);
       if (!platform::TryStrToInt(portText, port) || !platform::TryStrToInt(modelText, model)) {
         const std::string bad = platform::TryStrToInt(portText, port) ? modelText : portText;
+        // The conversion error ends the rebuilding: no row gets selected.
         platform::ShowMessage(platform::InvalidIntegerMessage(bad), "", platform::MsgKind::Stop);
-        break;
+        return;
       }
       ListBoxDeviceList->addItem(Q("COM" + PortText(port) + "->" + ModelNamePart(line)));
       m_RowLine.push_back(int(i));

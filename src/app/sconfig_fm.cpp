@@ -41,6 +41,9 @@ void TSConfigFm::FormShow() {
     if (i) text += '\n';
     text += QString::fromStdString(lines[i]);
   }
+  // A final line break ends the last line rather than starting one, so an
+  // empty last line needs one of its own to survive a save.
+  if (!lines.empty() && lines.back().empty()) text += '\n';
   Memo1->setPlainText(text);
 }
 

@@ -2,8 +2,10 @@
 // checksum is written last.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "devices/kvt_decode.h"
+#include "model/hex_text.h"
 #include "platform/hooks.h"
 
 using namespace kvt;
@@ -13,13 +15,6 @@ namespace {
 void Broadcast(uint8_t* buf) {
   buf[kBroadcastAt] = 0xFF;
   buf[kBroadcastAt + 1] = 0xFF;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // A builder that cannot build clears the buffer too, so a frame left over
@@ -178,15 +173,13 @@ bool SKVTDecode::BuildSetId(uint8_t* buf, const std::string& idText) {
   // Exactly four hex digits; anything else would put garbage id bytes on
   // the wire.
   if (idText.size() != 4) return Refuse(buf);
-  int d[4];
-  for (int i = 0; i < 4; ++i) {
-    d[i] = HexValue(idText[static_cast<size_t>(i)]);
-    if (d[i] < 0) return Refuse(buf);
-  }
+  for (char c : idText)
+    if (HexDigitValue(c) > 15) return Refuse(buf);
+  const std::vector<uint8_t> id = HexTextToBytes(idText);
   startFrame(buf, kCmdSettings);
   buf[2] = kSubSetId;
-  buf[13] = static_cast<uint8_t>(d[0] * 16 + d[1]);
-  buf[14] = static_cast<uint8_t>(d[2] * 16 + d[3]);
+  buf[13] = id[0];
+  buf[14] = id[1];
   Broadcast(buf);
   return finishFrame(buf);
 }

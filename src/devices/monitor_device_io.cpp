@@ -19,13 +19,15 @@ int SMonitorDevice::SendCommand(int n, const uint8_t* frame, int frameSize) {
   if (TakesNoFrames(dev->m_ModelCode)) return 0;
   dev->SetLastTime(platform::Now());
 
+  // The model's command length rules what the direct links (USB, serial)
+  // write; the coordinator, LAN and cloud always carry the whole frame.
   const int len = dev->GetCommandLength();
-  if (frame == nullptr || len <= 0 || frameSize < len) return 0;
+  if (frame == nullptr || frameSize < len) return 0;
   // A copy: the caller may send the same frame to several devices, each
   // scrambled with its own key.
   uint8_t out[kTxBufferLen] = {};
-  std::memcpy(out, frame, size_t(std::min(frameSize, kTxBufferLen)));
-  if (dev->m_ScrambleState == 255 && len == kvt::kLongFrameLen && out[kvt::kCmd] != kvt::kCmdScramble) {
+  std::memcpy(out, frame, size_t(std::clamp(frameSize, 0, kTxBufferLen)));
+  if (dev->m_ScrambleState == 255 && out[kvt::kCmd] != kvt::kCmdScramble) {
     m_Decode.Scramble(out, dev->m_ScrambleKey);
     SKVTDecode::SetChecksum(out);
   }
@@ -35,9 +37,10 @@ int SMonitorDevice::SendCommand(int n, const uint8_t* frame, int frameSize) {
   const int slot = dev->m_Slot;
   switch (dev->m_Transport) {
     case kTransportUsb:
+      if (len <= 0) return 0;
       return m_Usb.WriteUsbData(slot, out, len);
     case kTransportSerial:
-      if (slot < 0 || slot >= m_Coms.Count()) return 0;
+      if (len <= 0 || slot < 0 || slot >= m_Coms.Count()) return 0;
       return m_Coms.Port(slot).WriteData(out, len);
     case kTransportZigbee: {
       uint8_t wrapped[zigbee::kCommandSize];
@@ -94,12 +97,15 @@ int SMonitorDevice::ReadDeviceData(int n, uint8_t* buffer, int capacity) {
 }
 
 int SMonitorDevice::ReadAndProcess(int n, SAirData* sample) {
-  KVTDeviceInfo* dev = GetDevice(n);
+  const KVTDeviceInfo* dev = GetDevice(n);
   if (!dev || !dev->m_Enabled) return 0;
   m_LastReadLen = ReadDeviceData(n, m_RxBuf, kRxBufferLen);
   ++m_Decode.m_ReadCount;
   if (m_LastReadLen < 1) return 0;
   if (m_MapType == kMapRaw) return kvt::kReplyRaw;
+  // Looked up again: a LAN read that hears a new sender adds a device, and
+  // the part's vector may have moved.
+  if (!(dev = GetDevice(n))) return 0;
   const int frameLen = dev->GetFrameLength();
   if (frameLen > 0 && m_LastReadLen != frameLen) return 0;
   const int r = OnDeviceData(n, m_RxBuf, m_LastReadLen);

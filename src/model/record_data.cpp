@@ -357,9 +357,11 @@ bool SRecordData_SmoothChannel(SRecordData* s, const CalMap* map, int channel) {
     return true;
   }
   for (int i = 0; i < s->m_LastIndex - 30; ++i) {
-    const float avg = SRecordData_GetAvg(s, source, i, i + 30);
-    // A mean above the map's 16-bit input range saturates instead of wrapping.
-    s->m_Records[i].*target = CalMap_Interpolate(map, SaturateU16(std::trunc(avg * 10.0)));
+    // The product stays a float, so a mean such as 0.7 (0.69999999f) gives
+    // 7 and not 6. A mean above the map's 16-bit input range saturates
+    // instead of wrapping.
+    const float tenths = SRecordData_GetAvg(s, source, i, i + 30) * 10.0f;
+    s->m_Records[i].*target = CalMap_Interpolate(map, SaturateU16(std::trunc(tenths)));
   }
   return true;
 }

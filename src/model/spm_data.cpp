@@ -41,9 +41,11 @@ bool SPMData::ParseLine(const std::string& line, int i) {
   if (second == std::string::npos) return false;
   std::string rest = line.substr(second + 1);
   while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+  // Each value is stored as soon as it converts: a bad large-particle field
+  // still leaves the small-particle value of its line.
   const int small = platform::StrToInt(line.substr(first + 1, second - first - 1));
-  const int large = platform::StrToInt(rest);
   m_Arrays[0][static_cast<size_t>(i)] = static_cast<float>(small / 100);
+  const int large = platform::StrToInt(rest);
   m_Arrays[1][static_cast<size_t>(i)] = static_cast<float>(large / 10);
   return true;
 }

@@ -361,6 +361,38 @@ TEST_F(AcquisitionTest, MeasurementRepliesByRecordingModeAndCloudFlag) {
   }
 }
 
+// Devices 0-2 write their own panel at their 10th, 110th, 210th measurement
+// with the seconds since the last write; device 3 and later never do.
+TEST_F(AcquisitionTest, TimerSecPanelsEveryHundredMeasurementsOfTheFirstThreeDevices) {
+  TFormMain& w = make();
+  addQuietDevices(4);
+  w.m_RecordInterval = 1000;  // timed: replies only count
+  auto seconds = [&](int panel, const std::string& count) {
+    const std::string text = w.StatusBar1->PanelText(panel);
+    const std::string head = count + " TimerSec=";
+    EXPECT_TRUE(startsWith(text, head)) << panel << ": " << text;
+    return startsWith(text, head) ? platform::StrToFloat(text.substr(head.size())) : -1.0;
+  };
+  for (int k = 1; k <= 210; ++k) {
+    for (int i = 0; i < 4; ++i) w.HandleDeviceReply(i, 165);
+    if (k == 9) {
+      for (int panel : {1, 2, 3}) EXPECT_EQ(w.StatusBar1->PanelText(panel), "") << panel;
+    }
+    if (k == 10) {
+      for (int panel : {1, 2, 3}) seconds(panel, "10");
+      clock.advanceMs(20000);
+    }
+    if (k == 109) seconds(1, "10");
+    if (k == 110) {
+      for (int panel : {1, 2, 3}) EXPECT_NEAR(seconds(panel, "110"), 20.0, 1e-6) << panel;
+      clock.advanceMs(7500);
+    }
+  }
+  for (int panel : {1, 2, 3}) EXPECT_NEAR(seconds(panel, "210"), 7.5, 1e-6) << panel;
+  EXPECT_EQ(w.StatusBar1->PanelText(4), "");  // device 3 has no panel of its own
+  EXPECT_EQ(w.m_MeasureCount[3], 210);
+}
+
 TEST_F(AcquisitionTest, CurrentValueFollowsTheCurrentDeviceWhileCalibrationIsOpen) {
   struct Case {
     int mode, model;

@@ -127,6 +127,8 @@ TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
       {"100", "inf", true, false, "请填写正确的数据！", false, 0},
       {"100", "12abc", true, false, "请填写正确的数据！", false, 0},
       {"abc", "35", true, false, "'abc' is not a valid floating point value", false, 0},
+      // The reference is judged before the current value is read.
+      {"abc", "inf", true, false, "请填写正确的数据！", false, 0},
       {"100", "150", false, true, "", false, 0},
       // Scaling would overflow point 4: the map stays, nothing is written.
       {"100", "200", true, true, calmath::kMsgScaleFailed, false, 40000},
@@ -470,6 +472,54 @@ TEST_F(CalibrationTest, MapViewsAndHandEdits) {
   EXPECT_EQ(d1->m_Done, 0);
 }
 
+TEST_F(CalibrationTest, CopyPointOneToZero) {
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  for (uint32_t ip : {0x0100007Fu, 0x0200007Fu, 0x0300007Fu}) md.m_Ethernet.AddDevice(ip);
+  md.m_MapType = 2;
+  w.RefreshDeviceList();
+  md.GetDevice(1)->SetStandard(1);
+  md.m_CurrentDevice = 2;
+  auto reset = [&] {
+    for (int n = 0; n < 3; ++n) CalMap_SetDefaults(md.GetDevice(n)->GetMap(2), kCalMapFactory);
+  };
+  CalMap factory{};
+  CalMap_SetDefaults(&factory, kCalMapFactory);
+  auto copied = [&](int n) {
+    const CalMap* m = md.GetDevice(n)->GetMap(2);
+    return m->pt[0].x == factory.pt[1].x && m->pt[0].y == factory.pt[1].y &&
+           std::memcmp(&m->pt[1], &factory.pt[1], 4 * sizeof m->pt[0]) == 0;
+  };
+  auto unchanged = [&](int n) { return std::memcmp(md.GetDevice(n)->GetMap(2), &factory, sizeof factory) == 0; };
+
+  struct Case {
+    int point;
+    bool allDevices;
+    bool want[3];  // device n's point 0 became point 1
+  };
+  const Case cases[] = {
+      {0, true, {false, false, false}}, {4, true, {false, false, false}}, {4, false, {false, false, false}},
+      {2, true, {true, false, true}},   // the reference standard keeps its map
+      {2, false, {false, false, true}},  // only the current device
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point) + (c.allDevices ? " all" : " current"));
+    reset();
+    w.CheckBoxAllDevice->setChecked(c.allDevices);
+    w.ListBoxPonitNo->setCurrentRow(c.point);
+    w.Button1To0Click();
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(c.want[n] ? copied(n) : unchanged(n)) << n;
+  }
+  // Texts of the reference-point edits are still checked, and a bad one
+  // changes nothing.
+  reset();
+  w.EditLineMapPointStop->setText("z");
+  rec.clear();
+  w.Button1To0Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{"'z' is not a valid integer value"});
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(unchanged(n)) << n;
+}
+
 TEST_F(CalibrationTest, ChannelThresholdParameterEdits) {
   TFormMain& w = make();
   SKVTDecode& d = w.m_MonitorDevice->m_Decode;
@@ -483,6 +533,11 @@ TEST_F(CalibrationTest, ChannelThresholdParameterEdits) {
   EXPECT_FLOAT_EQ(d.m_GainLow, 0.4f);
   w.EditTopScale->setText("0.5");
   EXPECT_FLOAT_EQ(d.m_GainLow, 0.5f);
+  // Three characters are needed, however many bytes they take.
+  rec.clear();
+  w.EditTopScale->setText(QString::fromUtf8("0中"));
+  EXPECT_FLOAT_EQ(d.m_GainLow, 0.5f);
+  EXPECT_TRUE(rec.entries().empty());
   w.EditTopScale10->setText("1.5");
   EXPECT_FLOAT_EQ(d.m_GainHigh, 1.5f);
   w.EditPM25Area->setText("");

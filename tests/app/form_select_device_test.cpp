@@ -307,6 +307,7 @@ TEST_F(FormSelectDeviceTest, ManualListOfCommentsOnlyIsEmptyAndBadNumbersStopThe
     EXPECT_EQ(Rows(form->ListBoxDeviceList), c.rows) << c.lines.size();
     if (*c.message) {
       EXPECT_TRUE(recorder_.contains(c.message)) << c.message;
+      EXPECT_EQ(form->ListBoxDeviceList->currentRow(), -1) << c.message;  // the error ended it
     } else {
       EXPECT_TRUE(recorder_.entries().empty());
     }

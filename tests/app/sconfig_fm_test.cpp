@@ -54,6 +54,26 @@ TEST_F(SConfigFmTest, ShowLoadsTheFileAndSaveWritesItBack) {
   EXPECT_TRUE(recorder_.entries().empty());
 }
 
+// Showing a file and saving it untouched writes the same bytes, empty
+// lines at the end included.
+TEST_F(SConfigFmTest, ShowThenSaveKeepsTheFile) {
+  const std::vector<std::vector<std::string>> files = {
+      {"00,120,VXA120激光传感器", ""},
+      {"//00,120,VXA120激光传感器", "03,120,VXA120激光传感器", "", ""},
+      {""},
+      {"", "05,240,VXL240激光检测仪"},
+  };
+  for (const auto& lines : files) {
+    ASSERT_TRUE(platform::SaveTextLines(ListPath(), lines));
+    const std::string before = ReadAll();
+    TSConfigFm fm;
+    fm.FormShow();
+    EXPECT_EQ(fm.MemoLines(), lines) << before;
+    fm.ButtonSaveClick();
+    EXPECT_EQ(ReadAll(), before);
+  }
+}
+
 TEST_F(SConfigFmTest, MemoLinesCountLikeTheClassLibrary) {
   struct Case {
     const char* text;

@@ -490,6 +490,24 @@ TEST(CodecReplies, DataAndScramblingFramesOfAScramblingDeviceComeAsTheyAre) {
   EXPECT_EQ(fx.dev.m_ScrambleState, 0);
 }
 
+// Only state 255 means scrambling: a device that has not reported yet (128)
+// or reported a mode other than 1 (254) sends its frames in the clear, and
+// their checksums go untested.
+TEST(CodecReplies, OnlyState255CountsAsScrambling) {
+  const struct {
+    uint8_t state;
+    int code;
+  } cases[] = {{0, 181}, {128, 181}, {254, 181}, {255, 0}};
+  for (const auto& c : cases) {
+    Fixture fx;
+    fx.dev.m_ScrambleState = c.state;
+    fx.dev.m_ScrambleKey = 0x3C;
+    std::vector<uint8_t> plain = Bytes("AA B5 01 02 03 04 05 06 07 0F 07 14 00 00 00 00 00 77 AB");  // checksum wrong
+    EXPECT_EQ(fx.codec.Decode(plain.data(), 19, fx.dev), c.code) << "state " << int(c.state);
+    EXPECT_EQ(fx.dev.GetFirmwareDateText() == "150720", c.code == 181) << "state " << int(c.state);
+  }
+}
+
 TEST(CodecReplies, CountersFollowEveryFrame) {
   Fixture fx;
   std::vector<uint8_t> data = Bytes("AA A5 03 10 00 20 00 30 00 00 00 40 00 02 00 00 00 00 AB");

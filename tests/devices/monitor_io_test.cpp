@@ -90,6 +90,47 @@ TEST_F(MonitorIoTest, ScramblingDevicesGetAScrambledCopy) {
   }
 }
 
+TEST_F(MonitorIoTest, CommandLengthRulesOnlyTheDirectLinks) {
+  // A node behind the coordinator gets the whole wrapped frame, whatever
+  // its model's own command length; the log shows the command's bytes.
+  ptys.push_back(std::make_unique<testsupport::PtyPair>());
+  ASSERT_TRUE(sandbox.map(30, pty().slavePath()));
+  ASSERT_TRUE(mon->m_Zigbee.Open(30));
+  mon->m_Zigbee.AddDevice(0x1234, 1);  // 0: ZigBee
+  ASSERT_TRUE(addSerial(2191));        // 1: serial, five-byte commands
+  mon->m_LogDevice = 0;
+  const Bytes frame = InfoQuery();
+  const struct {
+    uint16_t model;
+    const char* logged;
+  } cases[] = {{2181, "0-W:"}, {2191, "1-W:AA A6 00 00 00 "}, {220, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    mon->GetDevice(0)->m_ModelCode = c.model;
+    EXPECT_EQ(mon->SendCommand(0, frame.data()), 25);
+    const Bytes wire = pty().readExactly(25);
+    ASSERT_EQ(wire.size(), 25u);
+    EXPECT_EQ(Bytes(wire.begin() + 5, wire.begin() + 24), frame);
+    if (c.logged) {
+      EXPECT_EQ(mon->Log().Lines().back(), c.logged);
+    }
+  }
+
+  // Scrambling on: the short command is cut from the scrambled frame.
+  KVTDeviceInfo* d = mon->GetDevice(1);
+  d->m_ScrambleState = 255;
+  d->m_ScrambleKey = 0x5C;
+  Bytes plain = frame;
+  plain[2] = 0x11;
+  plain[3] = 0x22;
+  plain[4] = 0x33;
+  Bytes expected = plain;
+  testsupport::SimScramble(expected.data(), 0x5C);
+  ASSERT_NE(Bytes(expected.begin(), expected.begin() + 5), Bytes(plain.begin(), plain.begin() + 5));
+  EXPECT_EQ(mon->SendCommand(1, plain.data()), 5);
+  EXPECT_EQ(pty(1).readExactly(5), Bytes(expected.begin(), expected.begin() + 5));
+}
+
 TEST_F(MonitorIoTest, WrappersSucceedOnlyWhenBytesWent) {
   mon->m_UseUsb = 1;
   mon->OpenUsbDevices();                // 0: USB

@@ -163,6 +163,32 @@ TEST_F(MonitorLanTest, NumberedAfterUsbAndSerialInTheOrderHeard) {
   EXPECT_EQ(sample.m_PM10, 666);
 }
 
+TEST_F(MonitorLanTest, NewSenderHeardDuringAReadLeavesTheReadIntact) {
+  // The first LAN device holds two frames; a new sender's datagram then
+  // arrives while those frames are read, and the new device joins the part.
+  ASSERT_TRUE(hear(0, 100, 200));
+  // Looked up each time: the part's vector moves when a device joins.
+  auto held = [&] { return mon->m_Ethernet.GetDevice(0)->m_Rx.m_Count; };
+  ASSERT_TRUE(lanSim(0).sendData(101, 201));
+  ASSERT_TRUE(WaitFor([&] {
+    int devNo = -1;
+    mon->m_Ethernet.ReadData(devNo);
+    return held() == 38;
+  }));
+  ASSERT_TRUE(lanSim(1).sendData(300, 400));
+
+  std::vector<uint16_t> pm25;
+  ASSERT_TRUE(WaitFor([&] {
+    SAirData sample{};
+    if (mon->ReadAndProcess(2, &sample) == kvt::kReplyData) pm25.push_back(sample.m_PM25);
+    return mon->GetDeviceCount(3) == 2 && held() == 0;
+  }));
+  EXPECT_EQ(pm25, (std::vector<uint16_t>{100, 101}));
+  SAirData sample{};
+  EXPECT_EQ(mon->ReadAndProcess(3, &sample), kvt::kReplyData);
+  EXPECT_EQ(sample.m_PM25, 300);
+}
+
 TEST_F(MonitorLanTest, InfoQueryAndMapWriteWithAcknowledgement) {
   hearBoth();
   ASSERT_EQ(mon->GetDeviceCount(), 4);

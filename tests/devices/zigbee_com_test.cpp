@@ -7,6 +7,7 @@
 
 #include "platform/fake_clock.h"
 #include "platform/message_recorder.h"
+#include "platform/serial_port.h"
 #include "support/com_port_sandbox.h"
 #include "support/pty_pair.h"
 #include "zigbee_test_frames.h"
@@ -96,6 +97,29 @@ TEST_F(ZigbeeComTest, PortThatCannotBeOpened) {
   EXPECT_FALSE(zb.Open(12));
   ASSERT_EQ(messages.entries().size(), 1u);
   EXPECT_EQ(messages.entries()[0].text, "抱歉！打开 " + gone + " 错误!!");
+}
+
+TEST_F(ZigbeeComTest, OpenOnAnotherNumberLetsTheOldPortGo) {
+  PtyPair other;
+  ASSERT_TRUE(ports.map(14, other.slavePath()));
+  ASSERT_TRUE(zb.Open(12));
+  ASSERT_TRUE(zb.Open(14));
+  EXPECT_EQ(clock.sleptMs(), 20u);
+  EXPECT_TRUE(zb.IsActive());
+  EXPECT_EQ(zb.PortNumber(), 14);
+  platform::SerialPort old;
+  EXPECT_TRUE(old.Open(pty.slavePath()));  // released
+  old.Close();
+  const Bytes cmd(25, 0x5A);
+  EXPECT_EQ(zb.WriteData(cmd.data(), 25), 25);
+  EXPECT_EQ(other.readExactly(25), cmd);
+
+  // A new number that cannot be opened leaves the coordinator closed.
+  EXPECT_FALSE(zb.Open(13));
+  EXPECT_FALSE(zb.IsActive());
+  EXPECT_EQ(zb.WriteData(cmd.data(), 25), 0);
+  platform::SerialPort second;
+  EXPECT_TRUE(second.Open(other.slavePath()));
 }
 
 TEST_F(ZigbeeComTest, NewAddressAddsDeviceAndRoutesByAddress) {

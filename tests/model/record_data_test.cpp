@@ -465,4 +465,22 @@ TEST(RecordStore, SmoothChannelMapsTheForwardMean) {
   EXPECT_EQ(0, shortTrace->m_Records[0].m_PM25);
 }
 
+// The forward mean is a float and is scaled as one: means that are not
+// exact binary fractions still give their whole tenths.
+TEST(RecordStore, SmoothChannelKeepsWholeTenthsOfFloatMeans) {
+  CalMap map{};
+  CalMap_SetDefaults(&map, kCalMapIdentity);
+  struct Case {
+    int ones;       // records 0..ones-1 hold a count of 1, the rest 0
+    uint16_t want;  // record 0 after smoothing: mean of records 0..29, times 10
+  } cases[] = {{21, 7}, {27, 9}, {9, 3}, {17, 5}, {3, 1}, {30, 10}};
+  for (const Case& c : cases) {
+    std::vector<uint16_t> counts(40, 0);
+    for (int i = 0; i < c.ones; ++i) counts[i] = 1;
+    Store s = CountStore(counts);
+    ASSERT_TRUE(SRecordData_SmoothChannel(s.get(), &map, E_AIR_DATA_1UM_25UM));
+    EXPECT_EQ(c.want, s->m_Records[0].m_PM25) << c.ones << " of 30";
+  }
+}
+
 }  // namespace

@@ -21,7 +21,7 @@ TEST(SPMDataTest, ParseLineTable) {
       {"t, 99, 9", true, 0, 0},
       {"t, -150, -15", true, -1, -1},
       {"t,  200,  31\r", true, 2, 3},
-      {"t,100,10,extra", false, 7, 7},  // the third field is not an integer: see below
+      {"t,100,10,extra", false, 1, 7},  // the last field is not an integer: the first is kept
       {"12/01/14 10:00, 1234", false, 7, 7},
       {"no separators", false, 7, 7},
       {"", false, 7, 7},
