@@ -130,6 +130,28 @@ void BM_LiveTick(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same tick in a mode whose points carry time labels: the bottom axis
+// shows a few of them.
+void BM_LiveTickLabelled(benchmark::State& state) {
+  Env& e = env();
+  e.ensureRecords(kLive);
+  e.plainRedraw();
+  e.form->ShowCurves(8);
+  e.form->ApplyChartModels();
+  e.form->DBChartDataBinding->syncNow();
+  for (auto _ : state) {
+    for (int n = 0; n < kDevices; ++n) {
+      SRecordData* s = e.form->LiveStore(n);
+      s->m_Current.m_PM10 = 321;
+      e.form->AddRecordToCurves(n, -1, 8);
+    }
+    e.form->ApplyChartModels();
+    e.form->DBChartDataBinding->syncNow();
+  }
+  e.form->ShowCurves(7);
+}
+BENCHMARK(BM_LiveTickLabelled)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // The tick's own work without the push that follows it.
 void BM_LiveTickAppendOnly(benchmark::State& state) {
   Env& e = env();

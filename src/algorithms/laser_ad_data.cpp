@@ -93,7 +93,8 @@ float SLaserPMDataAD::ClippedSum(uint32_t start, uint32_t end, int32_t low, int3
   int64_t sum = 0;
   const uint16_t* s = m_Samples.get();
   for (uint32_t i = start; i < end; ++i)
-    if (s[i] > low) sum += std::min<int32_t>(s[i], high) - low;
+    // In 64 bits: a low clip typed as a large negative number must not overflow.
+    if (s[i] > low) sum += int64_t{std::min<int32_t>(s[i], high)} - low;
   return static_cast<float>(sum);
 }
 

@@ -13,7 +13,7 @@ namespace analysis {
 namespace {
 
 // Scan values come from edits: keep their sums inside int.
-int ScanValue(int first, int64_t k, int step) {
+int ScanValue(int first, int64_t k, int64_t step) {
   const int64_t v = int64_t{first} + k * step;
   return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
@@ -104,7 +104,7 @@ LaserPlan PlanLaserRuns(LaserCommand command, LaserParams p, int recordings, int
       for (int r = first; r < end && !plan.truncated; ++r)
         for (int k = 0; k < count && planner.NextResult(); ++k) {
           const int low = ScanValue(p.bottom, k, step);
-          const int high = ScanValue(low, 1, p.top - p.bottom);
+          const int high = ScanValue(low, 1, int64_t{p.top} - p.bottom);
           planner.Add(r, mode, low, high, mode == 8 ? std::max(high, 0) : base);
         }
       break;

@@ -20,6 +20,8 @@ namespace {
 // truncation after adding 0.5 would turn -2 into -1).
 int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
 
+// The algorithm takes raw words; a negative compensated count is no count at
+// all (wrapped, it would read as a burst of 65 000 particles).
 uint16_t ToWord(double v) { return static_cast<uint16_t>(std::clamp(std::trunc(v), 0.0, 65535.0)); }
 
 void TrimArrays(SPMData& out, int n) {

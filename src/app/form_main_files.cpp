@@ -417,7 +417,11 @@ void TFormMain::MnOpenMapFilesClick() {
   std::vector<std::string> unread;
   for (size_t k = 0; k < files.size(); ++k) {
     KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(static_cast<int>(k));
-    if (!dev) break;
+    // More files than devices: the command ends here, without its count.
+    if (!dev) {
+      ReportReadErrors(unread);
+      return;
+    }
     const int code = datafiles::MapCodeOfExtension(datafiles::ExtensionOf(files[k]));
     if (code == 0) continue;
     if (dev->LoadMap(files[k], code))

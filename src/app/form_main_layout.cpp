@@ -186,6 +186,13 @@ void TFormMain::BuildCharts() {
   // Kinds of the plain series: points for the dot view and 102-111.
   Series[81] = platform::ChartSeries(platform::SeriesKind::Point);
   for (int k = 102; k <= 111; ++k) Series[size_t(k)] = platform::ChartSeries(platform::SeriesKind::Point);
+  // Marks: live curves by tens, map curves 51-80 and 82-101 likewise.
+  using platform::MarkerShape;
+  static const MarkerShape kShapes[5] = {MarkerShape::Square, MarkerShape::Circle, MarkerShape::Triangle,
+                                         MarkerShape::DownTriangle, MarkerShape::Star};
+  for (int k = 1; k <= 50; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 1) / 10]);
+  for (int k = 51; k <= 80; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 51) / 10]);
+  for (int k = 82; k <= 101; ++k) Series[size_t(k)].SetMarkerShape(kShapes[3 + (k - 82) / 10]);
 
   DBChartData = chartView(this, "DBChartData");
   ChartMapp = chartView(this, "ChartMapp");
@@ -200,6 +207,7 @@ void TFormMain::BuildCharts() {
   ChartMappBinding = new app::ChartBinding(ChartMapp->chart(), axisOf(ChartMapp, Qt::AlignBottom),
                                            axisOf(ChartMapp, Qt::AlignLeft), this);
   for (int k = 1; k <= 50; ++k) DBChartDataBinding->bind(&Series[size_t(k)]);
+  DBChartDataBinding->bind(&Series910);
   for (int k = 51; k <= 111; ++k) ChartMappBinding->bind(&Series[size_t(k)]);
 }
 

@@ -1,9 +1,12 @@
 #include "platform/chart_series.h"
 
+#include <algorithm>
+
 namespace platform {
 
 void ChartSeries::noteExtra(size_t index, const std::string& label, Rgb colour) {
   if (label.empty() && colour == kSeriesColour) return;
+  if (!label.empty()) ++labelled_;
   extras_.push_back({index, label, colour});
 }
 
@@ -27,6 +30,7 @@ void ChartSeries::Clear() {
   points_.clear();
   bars_.clear();
   extras_.clear();
+  labelled_ = 0;
   ++version_;
   ++clears_;
 }
@@ -51,21 +55,29 @@ void ChartSeries::SetShowMarks(bool on) {
   ++version_;
 }
 
+void ChartSeries::SetMarkerShape(MarkerShape m) {
+  shape_ = m;
+  ++version_;
+}
+
+const ChartSeries::Extra* ChartSeries::findExtra(size_t index) const {
+  // Extras are appended in index order, so a long labelled curve is
+  // searched by halves (the axis asks for labels all along it).
+  auto it = std::upper_bound(extras_.begin(), extras_.end(), index,
+                             [](size_t i, const Extra& e) { return i < e.index; });
+  if (it == extras_.begin()) return nullptr;
+  --it;
+  return it->index == index ? &*it : nullptr;
+}
+
 std::string ChartSeries::label(size_t i) const {
-  // Extras are appended in index order: search from the back.
-  for (auto it = extras_.rbegin(); it != extras_.rend(); ++it) {
-    if (it->index == i) return it->label;
-    if (it->index < i) break;
-  }
-  return "";
+  const Extra* e = findExtra(i);
+  return e ? e->label : "";
 }
 
 Rgb ChartSeries::pointColour(size_t i) const {
-  for (auto it = extras_.rbegin(); it != extras_.rend(); ++it) {
-    if (it->index == i) return it->colour == kSeriesColour ? colour_ : it->colour;
-    if (it->index < i) break;
-  }
-  return colour_;
+  const Extra* e = findExtra(i);
+  return e && !(e->colour == kSeriesColour) ? e->colour : colour_;
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ inline constexpr Rgb kSeriesColour{1, 2, 3};
 
 enum class SeriesKind { Line, Point, HorizBar };
 
+// Shape of the marks drawn at the points of a line or point series.
+enum class MarkerShape { None, Square, Circle, Triangle, DownTriangle, Star };
+
 struct ChartPoint {
   double x = 0, y = 0;
 };
@@ -45,18 +48,22 @@ class ChartSeries {
   void SetColour(Rgb c);
   void SetTitle(const std::string& t);
   void SetShowMarks(bool on);
+  void SetMarkerShape(MarkerShape m);
 
   SeriesKind kind() const { return kind_; }
   bool active() const { return active_; }
   Rgb colour() const { return colour_; }
   const std::string& title() const { return title_; }
   bool showMarks() const { return marks_; }
+  MarkerShape markerShape() const { return shape_; }
   const std::vector<ChartPoint>& points() const { return points_; }
   const std::vector<ChartBar>& bars() const { return bars_; }
   size_t count() const { return kind_ == SeriesKind::HorizBar ? bars_.size() : points_.size(); }
   // Label and colour of point i ("" and kSeriesColour when none was given).
   std::string label(size_t i) const;
   Rgb pointColour(size_t i) const;
+  // Whether any point carries a text label.
+  bool hasLabels() const { return labelled_ > 0; }
   uint64_t version() const { return version_; }
   // Bumped by Clear only: between two equal values the points were only
   // appended to, which lets a decimation cache keep what it already did.
@@ -69,6 +76,7 @@ class ChartSeries {
     Rgb colour;
   };
   void noteExtra(size_t index, const std::string& label, Rgb colour);
+  const Extra* findExtra(size_t index) const;
 
   SeriesKind kind_;
   std::vector<ChartPoint> points_;
@@ -78,6 +86,8 @@ class ChartSeries {
   Rgb colour_{255, 0, 0};
   std::string title_;
   bool marks_ = false;
+  MarkerShape shape_ = MarkerShape::Circle;
+  size_t labelled_ = 0;
   uint64_t version_ = 0;
   uint64_t clears_ = 0;
 };

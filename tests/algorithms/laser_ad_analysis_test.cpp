@@ -37,7 +37,9 @@ TEST(LaserAdGroups, ClippedSum) {
     float sum;
   } cases[] = {{0, 5, 10, 100, 131}, {0, 3, 10, 100, 1}, {3, 5, 10, 100, 130},
                {0, 99, 10, 100, 131},  // the end stops at the last sample
-               {4, 2, 10, 100, 0},     {0, 5, -1, 1000, 281}, {0, 5, 0, 20, 66}};
+               {4, 2, 10, 100, 0},     {0, 5, -1, 1000, 281}, {0, 5, 0, 20, 66},
+               // a low clip typed as the most negative integer does not overflow
+               {0, 5, INT32_MIN, 1000, static_cast<float>(276.0 + 5 * 2147483648.0)}};
   for (const auto& c : cases)
     EXPECT_EQ(r.ClippedSum(c.start, c.end, c.low, c.high), c.sum) << c.start << ".." << c.end;
 }

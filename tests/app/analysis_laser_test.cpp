@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,15 @@ TEST(LaserAnalysis, ScanValuesDoNotOverflow) {
   ASSERT_EQ(plan.runs.size(), 3u);
   EXPECT_EQ(plan.runs[0].high, 2147483600);
   EXPECT_EQ(plan.runs[2].high, 2147483647);
+
+  // The clip width of the low-clip scan spans the whole int range.
+  const LaserPlan low =
+      analysis::PlanLaserRuns(LaserCommand::kLowScan, {2, INT_MAX, INT_MIN, 1, 2, 0}, 1, 0, 1, 0, false);
+  ASSERT_EQ(low.runs.size(), 2u);
+  EXPECT_EQ(low.runs[0].low, INT_MIN);
+  EXPECT_EQ(low.runs[0].high, INT_MAX);
+  EXPECT_EQ(low.runs[1].low, INT_MIN + 1);
+  EXPECT_EQ(low.runs[1].high, INT_MAX);
 }
 
 class LaserRunsOnFiles : public ::testing::Test {

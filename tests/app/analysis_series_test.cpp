@@ -115,6 +115,18 @@ TEST(SeriesAnalysis, LaserCurveReplayOverStoredRecords) {
   EXPECT_DOUBLE_EQ(out.pm25Stored[3], 10.0);  // channel 7 is m_PM25 x 0.1, truncated
   EXPECT_DOUBLE_EQ(out.pm10Stored[0], 30.0);
 
+  // A negative compensated count replays as 0, never as a wrapped word.
+  SRecordData negative, zero;
+  for (int i = 0; i < 3; ++i) {
+    SAirData r{};
+    r.m_Count25um = 100;  // 0 - 100 x 10 / 10 < 0
+    SRecordData_AppendRecord(&negative, r);
+    SRecordData_AppendRecord(&zero, SAirData{});
+  }
+  ASSERT_LT(SRecordData_GetValue(&negative, E_AIR_DATA_1UM_25UM, 0), 0.0f);
+  myLaseralg a1, a2;
+  EXPECT_EQ(analysis::ReplayLaserCurve(a1, &negative).pm25, analysis::ReplayLaserCurve(a2, &zero).pm25);
+
   SRecordData empty;
   EXPECT_TRUE(analysis::ReplayLaserCurve(alg, &empty).pm25.empty());
   EXPECT_TRUE(analysis::ReplayLaserCurve(alg, nullptr).pm25.empty());

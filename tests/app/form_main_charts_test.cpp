@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -445,6 +446,44 @@ TEST_F(ChartsTest, LiveCurvesReachTheScreen) {
       if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
     }
   EXPECT_GT(red, 50);  // device 0's curve is drawn in red
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartsTest, SeriesMarkShapesBarsAndTimeLabelsReachTheCharts) {
+  using platform::MarkerShape;
+  TFormMain& w = withDevices(1);
+  const std::pair<int, MarkerShape> shapes[] = {
+      {1, MarkerShape::Square},  {10, MarkerShape::Square},   {11, MarkerShape::Circle},
+      {21, MarkerShape::Triangle}, {31, MarkerShape::DownTriangle}, {50, MarkerShape::Star},
+      {51, MarkerShape::Square}, {61, MarkerShape::Circle},   {80, MarkerShape::Triangle},
+      {82, MarkerShape::DownTriangle}, {92, MarkerShape::Star}, {101, MarkerShape::Star},
+  };
+  for (const auto& [k, shape] : shapes) EXPECT_EQ(w.Series[size_t(k)].markerShape(), shape) << k;
+
+  // The calibration point areas are bars on the live chart, not series.
+  const int before = int(w.DBChartData->chart()->series().size());
+  w.MnBDPointXAreaClick();
+  EXPECT_EQ(int(w.DBChartData->chart()->series().size()), before);
+  ASSERT_NE(w.DBChartDataBinding->barOverlay(), nullptr);
+
+  // PM10 points carry time labels: they name the bottom axis.
+  fill(0, 300);
+  w.PM102Click();
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartDataBinding->syncNow();
+  QCategoryAxis* labels = w.DBChartDataBinding->labelAxis();
+  ASSERT_NE(labels, nullptr);
+  EXPECT_TRUE(labels->isVisible());
+  ASSERT_FALSE(labels->categoriesLabels().isEmpty());
+  EXPECT_EQ(labels->categoriesLabels().front().toStdString(), w.Series[1].label(0));
+  EXPECT_LE(labels->categoriesLabels().size(), app::ChartBinding::kAxisLabels + 1);
+  w.MnPM252Click();  // PM2.5 points carry none
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartDataBinding->syncNow();
+  EXPECT_FALSE(labels->isVisible());
 }
 
 }  // namespace

@@ -265,11 +265,28 @@ TEST_F(FormMainFilesTest, OpenMapFilesGivesFileKToDeviceKAndStopsPastTheLast) {
   for (int p = 0; p < 5; ++p) m.pt[p] = {uint16_t(p + 1), uint16_t(p + 2)};
   ASSERT_TRUE(SaveMapFile(a, &m));
   ASSERT_TRUE(SaveMapFile(b, &m));
-  chooseFiles({a, b, a});
+  chooseFiles({a, b});
   w.MnOpenMapFilesClick();
   EXPECT_EQ(std::memcmp(w.m_MonitorDevice->GetDevice(0)->GetMap(2), &m, sizeof m), 0);
   EXPECT_EQ(std::memcmp(w.m_MonitorDevice->GetDevice(1)->GetMap(49), &m, sizeof m), 0);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Read MappXY Count=2:m_Devices.m_CurDevIndex=0"});
+
+  // A third file has no device 2: the first two still load, then the
+  // command ends there without its count message.
+  rec.clear();
+  *w.m_MonitorDevice->GetDevice(0)->GetMap(2) = CalMap{};
+  chooseFiles({a, b, a});
+  w.MnOpenMapFilesClick();
+  EXPECT_EQ(std::memcmp(w.m_MonitorDevice->GetDevice(0)->GetMap(2), &m, sizeof m), 0);
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_FALSE(w.Timer1->Enabled());
+  // Files that failed before the end are still reported.
+  const std::string bad0 = platform::ProgramPath("bad0.PM25Map");
+  ASSERT_TRUE(platform::WriteFileAtomic(bad0, std::string("short")));
+  chooseFiles({bad0, b, a});
+  w.MnOpenMapFilesClick();
+  ASSERT_EQ(rec.texts().size(), 1u);
+  EXPECT_EQ(rec.texts()[0].rfind("Read File Error:", 0), 0u);
 
   // A file that is not a map is reported, not counted.
   rec.clear();
