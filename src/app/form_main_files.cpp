@@ -461,8 +461,9 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(first, 0); n < end; ++n) in.stores.push_back(LiveStore(n));
-  in.first = LiveStore(0);
-  in.startTime = m_StatusTime[0];
+  // The rows follow the first device exported: store 0 when all devices
+  // are, the selected device's own store when only it is.
+  in.first = in.stores.empty() ? nullptr : in.stores.front();
   const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(datafiles::ExportLines(in)));
   if (!ok) ReportSaveErrors({fileName});
   return ok;

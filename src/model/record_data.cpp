@@ -1,6 +1,7 @@
 #include "model/record_data.h"
 
 #include "model/byte_read.h"
+#include "platform/hooks.h"
 
 #include <sys/stat.h>
 
@@ -145,6 +146,7 @@ void SRecordData_Init(SRecordData* s) {
   s->m_Reserved = 0;
   s->m_LastIndex = -1;
   s->m_Dirty = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_Delete(SRecordData** s) {
@@ -161,6 +163,7 @@ void SRecordData_FreeRecords(SRecordData* s) {
   s->m_Count = 0;
   s->m_LastIndex = -1;
   s->m_Dirty = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_Free(SRecordData* s) { SRecordData_FreeRecords(s); }
@@ -196,6 +199,8 @@ int SRecordData_AddCurrentSample(SRecordData* s, int /*position*/) {
                            : s->m_StepSeconds * 2;
     i = kept;
   }
+  // Compaction keeps record 0, so the trace keeps its start.
+  if (i == 0) s->m_StartTime = platform::Now();
   s->m_Records[i] = s->m_Current;
   SetLast(s, static_cast<int32_t>(i));
   s->m_SensorType = static_cast<uint8_t>(s->m_Current.m_SensorType);
@@ -236,6 +241,7 @@ void SRecordData_Clear(SRecordData* s) {
   s->m_Dirty = 0;
   s->m_LastIndex = -1;
   s->m_Count = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_SetDeviceType(SRecordData* s, int modelCode) {
@@ -259,11 +265,10 @@ uint16_t SRecordData_GetTypeDivisor(const SRecordData* s, int index) {
   }
 }
 
-float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, int k) {
-  if (!s || start < 0) return -1;
-  if (end > s->m_LastIndex) return -2;  // the newest record is never averaged
-  if (!s->m_Records) return -1;
-  if (end <= start) return -2;
+namespace {
+
+// Mean of `channel` over records start .. end-1, all of them held.
+float MeanOver(const SRecordData* s, int channel, int start, int end, int k) {
   const SAirData* r = s->m_Records;
   float sum = 0;
   double factor = 1;
@@ -308,6 +313,23 @@ float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, 
     default: return -2;
   }
   return static_cast<float>(sum / static_cast<float>(end - start) * factor);
+}
+
+}  // namespace
+
+float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, int k) {
+  if (!s || start < 0) return -1;
+  if (end > s->m_LastIndex) return -2;  // the newest record is never averaged
+  if (!s->m_Records) return -1;
+  if (end <= start) return -2;
+  return MeanOver(s, channel, start, end, k);
+}
+
+float SRecordData_GetHeldAvg(const SRecordData* s, int channel, int start, int end, int k) {
+  if (!s || start < 0 || !s->m_Records) return -1;
+  end = static_cast<int>(std::min<int64_t>(end, int64_t{s->m_LastIndex} + 1));
+  if (end <= start) return -2;
+  return MeanOver(s, channel, start, end, k);
 }
 
 float SRecordData_GetValue(const SRecordData* s, int channel, int index) {
@@ -473,5 +495,6 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   DecodeParamBlock(prefix + kStrHeaderBytes, *s);
   s->m_Dirty = h.capacity;
   SetLast(s, static_cast<int32_t>(h.count) - 1);
+  s->m_StartTime = 0;  // a ".str" file keeps no times
   return static_cast<int>(kStrHeaderBytes + int64_t{h.capacity} * static_cast<int64_t>(sizeof(SAirData)));
 }

@@ -196,7 +196,7 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   w.CheckBoxAllDevice->setChecked(true);
   w.m_DisplayMode = 7;
   w.TimeOutUnitListBox->setCurrentRow(0);  // 1 s rows
-  w.m_StatusTime[0] = At(2015, 8, 14, 10, 0, 0);
+  w.LiveStore(0)->m_StartTime = At(2015, 8, 14, 10, 0, 0);
   const std::string out = platform::ProgramPath("out");
   chooseSaveName(out);  // the default extension is added
   w.ButtonOutToExcelClick();
