@@ -18,6 +18,7 @@
 
 #include "app/calibration_math.h"
 #include "app/form_main.h"
+#include "app/vcl_list_box.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -153,7 +154,8 @@ void TFormMain::BuildCalibrationWidgets() {
   connect(Button1To0, &QPushButton::clicked, this, [this] { Button1To0Click(); });
   connect(ButtonYLineAdd, &QPushButton::clicked, this, [this] { ButtonYLineAddClick(); });
   connect(ButtonAutoBD, &QPushButton::clicked, this, [this] { ButtonAutoBDClick(); });
-  connect(ListBoxPonitNo, &QListWidget::itemClicked, this, [this] { ListBoxPonitNoClick(); });
+  app::OnListBoxClick(ListBoxPonitNo, [this] { ListBoxPonitNoClick(); });
+  app::OnListBoxClick(ListBoxMappPoint, [this] { ListBoxMappPointClick(); });
   connect(CheckBoxPM25AndPM10, &QCheckBox::toggled, this, [this] { CheckBoxPM25AndPM10Click(); });
   connect(EditBottomAdd, &QLineEdit::textChanged, this, [this] { EditBottomAddChange(); });
   connect(EditPM25Area, &QLineEdit::textChanged, this, [this] { EditPM25AreaChange(); });

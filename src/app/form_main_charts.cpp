@@ -28,6 +28,7 @@
 #include "app/curve_builder.h"
 #include "app/display_modes.h"
 #include "app/form_main.h"
+#include "app/vcl_list_box.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -227,7 +228,7 @@ void TFormMain::ConnectChartWidgets() {
   connect(ButtonAxisTop, &QPushButton::clicked, this, [this] { ButtonAxisTopClick(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-  connect(ListBoxChannelName, &QListWidget::itemClicked, this, [this] { ListBoxChannelNameClick(); });
+  app::OnListBoxClick(ListBoxChannelName, [this] { ListBoxChannelNameClick(); });
   // Item 0 is the design-time choice: setting it fires no handler.
   RadioGroupShowMode->SetItemIndex(0);
   RadioGroupShowMode->OnClick = [this] { RadioGroupShowModeClick(); };

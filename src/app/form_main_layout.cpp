@@ -19,6 +19,7 @@
 #include <QValueAxis>
 
 #include "app/form_main.h"
+#include "app/vcl_list_box.h"
 #include "platform/hooks.h"
 
 using app::Q;
@@ -412,8 +413,8 @@ void TFormMain::ConnectHandlers() {
   connect(N18, &QAction::triggered, this, [this] { N18Click(); });
   connect(TimerEnable1, &QAction::triggered, this, [this] { TimerEnable1Click(); });
   connect(N22, &QAction::triggered, this, [this] { N22Click(); });
-  connect(ListBoxUsbDeviceName, &QListWidget::itemClicked, this, [this] { ListBoxUsbDeviceNameClick(); });
-  connect(ListBoxReadState, &QListWidget::itemClicked, this, [this] { ListBoxReadStateClick(); });
+  app::OnListBoxClick(ListBoxUsbDeviceName, [this] { ListBoxUsbDeviceNameClick(); });
+  app::OnListBoxClick(ListBoxReadState, [this] { ListBoxReadStateClick(); });
   connect(PanelRight, &QTabWidget::currentChanged, this, [this](int i) {
     if (PanelRight->widget(i) == TabSheet25) TabSheet25Show();
   });

@@ -15,6 +15,7 @@
 
 #include "app/language_str_dravo.h"
 #include "app/modal_hook.h"
+#include "app/vcl_list_box.h"
 #include "devices/monitor_device.h"
 #include "devices/serial_com_set.h"
 #include "model/ini_file.h"
@@ -86,7 +87,7 @@ void TFormSelectDevice::buildWidgets() {
   auto* root = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  ListBoxDevType = new QListWidget(this);
+  ListBoxDevType = new app::VclListBox(this);
   ListBoxDevType->setObjectName("ListBoxDevType");
   ListBoxDevType->setFixedWidth(220);
   top->addWidget(ListBoxDevType);
@@ -137,7 +138,7 @@ void TFormSelectDevice::buildWidgets() {
   root->addWidget(Label1);
 
   auto* ports = new QHBoxLayout;
-  ListBoxCom = new QListWidget(this);
+  ListBoxCom = new app::VclListBox(this);
   ListBoxCom->setObjectName("ListBoxCom");
   auto* buttons = new QVBoxLayout;
   ButtonAdd = new QPushButton(Q("添加 》"), this);
@@ -148,7 +149,7 @@ void TFormSelectDevice::buildWidgets() {
   buttons->addWidget(ButtonAdd);
   buttons->addWidget(ButtonDelete);
   buttons->addStretch();
-  ListBoxDeviceList = new QListWidget(this);
+  ListBoxDeviceList = new app::VclListBox(this);
   ListBoxDeviceList->setObjectName("ListBoxDeviceList");
   ports->addWidget(ListBoxCom);
   ports->addLayout(buttons);
@@ -190,7 +191,7 @@ void TFormSelectDevice::buildWidgets() {
   bottom->addWidget(ButtonCancel);
   root->addLayout(bottom);
 
-  connect(ListBoxDevType, &QListWidget::itemClicked, this, [this] { ListBoxDevTypeClick(); });
+  app::OnListBoxClick(ListBoxDevType, [this] { ListBoxDevTypeClick(); });
   connect(m_ComModeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (checked) RadioGroupComModeClick();
   });
