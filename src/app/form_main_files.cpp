@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/data_files.h"
 #include "app/form_main.h"
@@ -53,6 +54,19 @@ void ReportNoStore(int skipped) {
   if (skipped > 0)
     platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
                           "个文件未读入");
+}
+
+// Runs `work` with the acquisition timer stopped and starts it again; what
+// `work` tells the operator is shown afterwards, so that no box holds the
+// acquisition.
+void WithAcquisitionPaused(TFormMain& w, const std::function<void()>& work) {
+  {
+    platform::DeferMessages deferred;
+    w.Timer1->SetEnabled(false);
+    work();
+    w.Timer1->SetEnabled(true);
+  }
+  platform::FlushMessages();
 }
 
 // The chosen files of the open dialog, starting in the data folder.
@@ -264,18 +278,14 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
 }
 
 void TFormMain::MnSaveAllFilesToParentFilesClick() {
-  Timer1->SetEnabled(false);
-  SaveAllRecordFiles("");
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this] { SaveAllRecordFiles(""); });
 }
 
 void TFormMain::MnSaveStrFilesClick() {
   platform::EnsureDir(platform::ProgramPath(kDataFolder));
   const std::string name = app::SaveFileName("", DataFolder(), "");
   if (name.empty()) return;
-  Timer1->SetEnabled(false);
-  SaveAllRecordFiles(datafiles::FolderOf(name));
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this, &name] { SaveAllRecordFiles(datafiles::FolderOf(name)); });
 }
 
 void TFormMain::MnOpenStrFilesClick() {
@@ -474,9 +484,7 @@ void TFormMain::ButtonOutToExcelClick() {
   std::string name = app::SaveFileName("", DataFolder(), "*.csv");
   if (name.empty()) return;
   if (datafiles::ExtensionOf(name).empty()) name += ".csv";
-  Timer1->SetEnabled(false);
-  ExportRecordsText(name);
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this, &name] { ExportRecordsText(name); });
 }
 
 void TFormMain::MnSaveToTxtClick() { ButtonOutToExcelClick(); }

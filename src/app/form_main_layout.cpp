@@ -20,7 +20,6 @@
 
 #include "app/form_main.h"
 #include "app/vcl_list_box.h"
-#include "platform/hooks.h"
 
 using app::Q;
 
@@ -420,12 +419,6 @@ void TFormMain::ConnectHandlers() {
   });
   connect(CheckBoxShowSelected, &QCheckBox::toggled, this, [this] { CheckBoxShowSelectedClick(); });
   connect(CheckBoxTimeMSCount, &QCheckBox::toggled, this, [this] { CheckBoxTimeMSCountClick(); });
-  Timer1->OnTimer = [this] {
-    Timer1Timer();
-    platform::FlushMessages();
-  };
-  TimerRecord->OnTimer = [this] {
-    TimerRecordTimer();
-    platform::FlushMessages();
-  };
+  Timer1->OnTimer = [this] { Timer1Timer(); };
+  TimerRecord->OnTimer = [this] { TimerRecordTimer(); };
 }
