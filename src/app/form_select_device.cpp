@@ -17,8 +17,8 @@
 #include "app/modal_hook.h"
 #include "app/vcl_list_box.h"
 #include "devices/monitor_device.h"
-#include "devices/serial_com_set.h"
 #include "model/ini_file.h"
+#include "platform/com_port_map.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
@@ -299,9 +299,9 @@ std::string TFormSelectDevice::TypeNamePart() const {
 
 void TFormSelectDevice::FillComList() {
   ListBoxCom->clear();
-  std::vector<int> ports;
-  EnumComPorts(ports);
-  for (int p : ports) ListBoxCom->addItem(Q("COM" + PortText(p)));
+  platform::ComPortMap ports;
+  m_NewPortNumbers = ports.NewNumbers();
+  for (int p : ports.Present(m_NewPortNumbers)) ListBoxCom->addItem(Q("COM" + PortText(p)));
   if (ListBoxCom->count() > 0) ListBoxCom->setCurrentRow(0);
 }
 
@@ -385,6 +385,7 @@ void TFormSelectDevice::ButtonDeleteClick() {
 
 void TFormSelectDevice::ButtonOKClick() {
   SaveSettings();
+  platform::ComPortMap().WriteNumbers(m_NewPortNumbers);
   hide();
   const std::string modeLine = (ComModeIndex() == 0 ? "00" : "//00") + m_TypeString;
   if (m_ComList.empty())
