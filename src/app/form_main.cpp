@@ -25,7 +25,8 @@ namespace {
 const QColor kChartBackground(0xEC, 0xE9, 0xD8);
 }  // namespace
 
-TFormMain::TFormMain(QWidget* parent, UsbApi usbApi) : QMainWindow(parent) {
+TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
+    : QMainWindow(parent), m_EngineeringPages(engineeringPages) {
   setObjectName("FormMain");
   // The window from its design first, then the members in order.
   BuildLayout();
@@ -117,21 +118,23 @@ void TFormMain::SaveSettings() {
 }
 
 void TFormMain::EngineeringSetup() {
-  for (QWidget* page : {TabSheet26, TabSheet2, TabSheet3, TabSheet23, TabSheet24}) app::SetTabVisible(page, false);
-  TabSheet3->setVisible(false);
-  if (int i = PanelRight->indexOf(TabSheet3); i >= 0) PanelRight->setTabText(i, QString());
+  if (!m_EngineeringPages) {
+    for (QWidget* page : {TabSheet26, TabSheet2, TabSheet3, TabSheet23, TabSheet24}) app::SetTabVisible(page, false);
+    TabSheet3->setVisible(false);
+    if (int i = PanelRight->indexOf(TabSheet3); i >= 0) PanelRight->setTabText(i, QString());
 
-  for (QWidget* w : std::initializer_list<QWidget*>{ListBoxReadState, PanelDeviceNameSet, LabelTaskInfo1,
-                                                    LabelTaskInfo2, ListBoxDeviceMode2, ListBoxChannelName,
-                                                    Button12, RadioGroup1, PanelFilter})
-    w->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ListBoxReadState, PanelDeviceNameSet, LabelTaskInfo1,
+                                                      LabelTaskInfo2, ListBoxDeviceMode2, ListBoxChannelName,
+                                                      Button12, RadioGroup1, PanelFilter})
+      w->setVisible(false);
 
-  for (QAction* a :
-       {MnChipFZ, MnWaveTest, MnBD, OpenFileTSI1, MnOpenDataToDevice, MnSaveADFileToOne, MnDevice, MnDebug,
-        MnReadHistoryData, MnDownDataFromCloud, MnCloudDevice, MnNetBD, MnShowMode, MnOpenDylosFile,
-        MnOpenLaserPMDataADFile, MnSaveAllFilesToParentFiles, MnOpenKVTFiles, MnOpenMapFiles, MnLoadBDFile,
-        MnLineFit, MnCopySNToOtherDev, ReadTheDevMap, N19})
-    a->setVisible(false);
+    for (QAction* a :
+         {MnChipFZ, MnWaveTest, MnBD, OpenFileTSI1, MnOpenDataToDevice, MnSaveADFileToOne, MnDevice, MnDebug,
+          MnReadHistoryData, MnDownDataFromCloud, MnCloudDevice, MnNetBD, MnShowMode, MnOpenDylosFile,
+          MnOpenLaserPMDataADFile, MnSaveAllFilesToParentFiles, MnOpenKVTFiles, MnOpenMapFiles, MnLoadBDFile,
+          MnLineFit, MnCopySNToOtherDev, ReadTheDevMap, N19})
+      a->setVisible(false);
+  }
 
   setWindowState(windowState() | Qt::WindowMaximized);
   m_DBChartDataEnlarged = true;

@@ -48,15 +48,19 @@ class TFormMain : public QMainWindow {
   // slots; devices above it are polled but neither recorded nor drawn.
   static constexpr int kSlots = 50;
 
-  // `usbApi` lets tests run without a USB library.
-  explicit TFormMain(QWidget* parent = nullptr, UsbApi usbApi = RealUsbApi());
+  // `usbApi` lets tests run without a USB library. `engineeringPages`
+  // (the command-line option "--engineering") keeps the engineering pages
+  // and menus that the set-up hides otherwise.
+  explicit TFormMain(QWidget* parent = nullptr, UsbApi usbApi = RealUsbApi(), bool engineeringPages = false);
   ~TFormMain() override;
 
   // ---- lifecycle and settings (form_main.cpp)
   void LoadSettings();
   void SaveSettings();
-  // Hides the engineering pages and menus and sets the base caption.
+  // Hides the engineering pages and menus (unless they were asked for) and
+  // sets the base caption.
   void EngineeringSetup();
+  bool m_EngineeringPages = false;
   void FormShow();
   void FormClose();
   void FormDestroy();

@@ -1,8 +1,12 @@
 // Program entry: the device-selection window first (it is the main form:
 // closing it ends the program), then the main window, the port-list editor
-// and the cloud download window; then the event loop.
+// and the cloud download window; then the event loop. "--engineering" keeps
+// the main window's engineering pages.
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_windows.h"
 #include "app/cloud_download_fm.h"
@@ -11,10 +15,16 @@
 #include "app/main_window_link.h"
 #include "app/qt_hooks.h"
 #include "app/sconfig_fm.h"
+#include "app/start_options.h"
 #include "app/workbench_application.h"
 
 int main(int argc, char** argv) {
   app::WorkbenchApplication application(argc, argv);
+  const app::StartOptions options = app::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "%s\n%s\n", options.error.c_str(), app::kStartUsage);
+    return 2;
+  }
   app::InstallQtHooks();
   std::unique_ptr<TFormSelectDevice> selectDevice;
   std::unique_ptr<TFormMain> formMain;
@@ -22,7 +32,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TSCloudDataDownFm> cloudDownFm;
   try {
     selectDevice = std::make_unique<TFormSelectDevice>(SelectDeviceLink{});
-    formMain = std::make_unique<TFormMain>();
+    formMain = std::make_unique<TFormMain>(nullptr, RealUsbApi(), options.engineering);
     configFm = std::make_unique<TSConfigFm>();
     cloudDownFm = std::make_unique<TSCloudDataDownFm>();
 

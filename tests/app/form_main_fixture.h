@@ -60,9 +60,10 @@ class FormMainTest : public ::testing::Test {
     return s;
   }
 
-  // The window with only the serial transport on (no USB, no LAN).
-  TFormMain& make() {
-    form = std::make_unique<TFormMain>();
+  // The window with only the serial transport on (no USB, no LAN);
+  // `engineeringPages` as the command-line option gives it.
+  TFormMain& make(bool engineeringPages = false) {
+    form = std::make_unique<TFormMain>(nullptr, RealUsbApi(), engineeringPages);
     SMonitorDevice& md = *form->m_MonitorDevice;
     md.m_UseUsb = 0;
     md.m_UseEthernet = 0;
