@@ -55,7 +55,9 @@ int TFormMain::OpenListedComPorts() {
     for (const std::string& line : lines) {
       if (line.empty() || line.rfind("//", 0) == 0) continue;
       const int port = platform::StrToInt(line.substr(0, 2));
-      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, 3) : std::string());
+      // The model runs from the fourth character to the next ",": a
+      // four-digit code (the relay's 2198) is read whole.
+      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, line.find(',', 3) - 3) : std::string());
       if (port == 0) {
         md.RescanComs(static_cast<uint16_t>(model));
         return 0;
