@@ -91,7 +91,7 @@ void TFormMain::Timer1Timer() {
   SMonitorDevice& md = *m_MonitorDevice;
   const double t0 = platform::Now();
 
-  if (md.m_UseSerial || md.m_UseUsb || md.m_UseEthernet) {
+  if (md.ReadsEveryDevice()) {
     for (int i = 0; i < md.GetDeviceCount(); ++i) {
       try {
         PollDevice(i);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "devices/transport_table.h"
+
 #include "platform/date_time.h"
 #include "platform/hooks.h"
 
@@ -21,27 +23,29 @@ SMonitorDevice::~SMonitorDevice() = default;
 int64_t SMonitorDevice::nowSeconds() { return platform::DateTimeToSeconds(platform::Now()); }
 
 int SMonitorDevice::GetDeviceCount(int selector) const {
-  switch (selector) {
-    case 0: return m_Usb.GetDeviceCount();
-    case 1: return m_Coms.Count();
-    case 2: return m_Zigbee.GetDeviceCount();
-    case 3: return m_Ethernet.GetDeviceCount();
-    case 4: return m_Cloud.GetDeviceCount();
-    case 5: return m_AirFile.GetDeviceCount();
-    default:
-      return m_Usb.GetDeviceCount() + m_Coms.Count() + m_Zigbee.GetDeviceCount() + m_Ethernet.GetDeviceCount() +
-             m_Cloud.GetDeviceCount() + m_AirFile.GetDeviceCount();
-  }
+  if (selector >= 0 && selector < kTransportKinds) return Transports()[size_t(selector)].count(*this);
+  int total = 0;
+  for (const TransportOps& t : Transports()) total += t.count(*this);
+  return total;
+}
+
+int SMonitorDevice::IndexOf(int kind, int slot) const {
+  const TransportOps* t = TransportOf(kind);
+  const KVTDeviceInfo* d = t ? t->device(const_cast<SMonitorDevice&>(*this), slot) : nullptr;
+  return d ? d->m_DevNo : -1;
+}
+
+bool SMonitorDevice::ReadsEveryDevice() const {
+  for (const TransportOps& t : Transports())
+    if (t.readPerDevice && t.flag && this->*t.flag) return true;
+  return false;
 }
 
 KVTDeviceInfo* SMonitorDevice::GetDevice(int n) {
   if (n < 0 || n >= GetDeviceCount()) return nullptr;
-  if (KVTDeviceInfo* d = m_Usb.FindDevice(n)) return d;
-  if (KVTDeviceInfo* d = m_Coms.FindCom(n)) return d;
-  if (KVTDeviceInfo* d = m_Zigbee.FindDeviceById(n)) return d;
-  if (KVTDeviceInfo* d = m_Ethernet.FindDeviceById(n)) return d;
-  if (KVTDeviceInfo* d = m_Cloud.FindDeviceById(n)) return d;
-  return m_AirFile.FindDeviceById(n);
+  for (const TransportOps& t : Transports())
+    if (KVTDeviceInfo* d = t.find(*this, n)) return d;
+  return nullptr;
 }
 
 const KVTDeviceInfo* SMonitorDevice::GetDevice(int n) const {
@@ -51,12 +55,8 @@ const KVTDeviceInfo* SMonitorDevice::GetDevice(int n) const {
 
 void SMonitorDevice::RenumberDevices() {
   int no = 0;
-  for (int i = 0; i < m_Usb.GetDeviceCount(); ++i) m_Usb.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Coms.Count(); ++i) m_Coms.Port(i).m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Zigbee.GetDeviceCount(); ++i) m_Zigbee.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Ethernet.GetDeviceCount(); ++i) m_Ethernet.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Cloud.GetDeviceCount(); ++i) m_Cloud.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_AirFile.GetDeviceCount(); ++i) m_AirFile.GetDevice(i)->m_Info.m_DevNo = no++;
+  for (const TransportOps& t : Transports())
+    for (int slot = 0; slot < t.count(*this); ++slot) t.device(*this, slot)->m_DevNo = no++;
   m_DevCounter = no;
   // Step bookkeeping is kept by index: after a renumbering it would point at
   // other devices.

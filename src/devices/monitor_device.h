@@ -56,6 +56,12 @@ class SMonitorDevice {
   // Selector 0 USB, 1 serial, 2 ZigBee, 3 Ethernet, 4 cloud, 5 file: that
   // part's count; anything else: all devices.
   int GetDeviceCount(int selector = -1) const;
+  // The flat index of the device in `slot` of transport `kind` (1 USB ..
+  // 6 file); -1 when there is none.
+  int IndexOf(int kind, int slot) const;
+  // Whether a transport whose devices are read one by one is switched on
+  // (serial, USB or LAN): then every device is polled each tick.
+  bool ReadsEveryDevice() const;
   KVTDeviceInfo* GetDevice(int n);
   const KVTDeviceInfo* GetDevice(int n) const;
   std::string GetDeviceLabel(int n) const;
