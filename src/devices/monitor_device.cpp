@@ -1,6 +1,7 @@
 // Composition, the flat index, per-index accessors, opening and closing.
 #include "devices/monitor_device.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "devices/transport_table.h"
@@ -41,26 +42,90 @@ bool SMonitorDevice::ReadsEveryDevice() const {
   return false;
 }
 
+KVTDeviceInfo* SMonitorDevice::indexed(int n) {
+  if (n < 0 || size_t(n) >= m_Index.size()) return nullptr;
+  const DeviceRef& r = m_Index[size_t(n)];
+  const TransportOps* t = TransportOf(r.kind);
+  KVTDeviceInfo* d = t ? t->device(*this, r.slot) : nullptr;
+  return d && d->m_DevNo == n ? d : nullptr;
+}
+
+void SMonitorDevice::rebuildIndex() {
+  m_Index.assign(size_t(std::max(m_DevCounter, 0)), DeviceRef{});
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      const int n = t.device(*this, slot)->m_DevNo;
+      if (n < 0) continue;
+      if (size_t(n) >= m_Index.size()) m_Index.resize(size_t(n) + 1);
+      m_Index[size_t(n)] = DeviceRef{t.kind, slot};
+    }
+  }
+}
+
 KVTDeviceInfo* SMonitorDevice::GetDevice(int n) {
   if (n < 0 || n >= GetDeviceCount()) return nullptr;
-  for (const TransportOps& t : Transports())
-    if (KVTDeviceInfo* d = t.find(*this, n)) return d;
-  return nullptr;
+  // Devices are added by the transports themselves (a node or LAN sender
+  // heard for the first time): a miss rebuilds the index once.
+  if (KVTDeviceInfo* d = indexed(n)) return d;
+  rebuildIndex();
+  return indexed(n);
 }
 
 const KVTDeviceInfo* SMonitorDevice::GetDevice(int n) const {
-  // The parts' finders are not const; looking up changes nothing.
+  // The index is a cache; looking up changes no device.
   return const_cast<SMonitorDevice*>(this)->GetDevice(n);
 }
 
-void SMonitorDevice::RenumberDevices() {
+std::vector<std::string> SMonitorDevice::DeviceLabels() const {
+  std::vector<std::string> labels(size_t(std::max(m_DevCounter, 0)));
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      const KVTDeviceInfo* d = t.device(const_cast<SMonitorDevice&>(*this), slot);
+      if (d->m_DevNo < 0) continue;
+      if (size_t(d->m_DevNo) >= labels.size()) labels.resize(size_t(d->m_DevNo) + 1);
+      labels[size_t(d->m_DevNo)] = d->GetLabel();
+    }
+  }
+  return labels;
+}
+
+void SMonitorDevice::RenumberDevices(const std::vector<std::string>& labelsBefore) {
+  // Every device, in the order of its number.
+  std::vector<KVTDeviceInfo*> all;
+  int top = m_DevCounter;
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      KVTDeviceInfo* d = t.device(*this, slot);
+      all.push_back(d);
+      top = std::max(top, d->m_DevNo + 1);
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const KVTDeviceInfo* a, const KVTDeviceInfo* b) { return a->m_DevNo < b->m_DevNo; });
+
+  DeviceRemap map;
+  map.newNumber.assign(size_t(std::max(top, 0)), -1);
+  bool changed = int(all.size()) != m_DevCounter;
   int no = 0;
-  for (const TransportOps& t : Transports())
-    for (int slot = 0; slot < t.count(*this); ++slot) t.device(*this, slot)->m_DevNo = no++;
+  for (KVTDeviceInfo* d : all) {
+    if (d->m_DevNo >= 0) map.newNumber[size_t(d->m_DevNo)] = no;
+    changed = changed || d->m_DevNo != no;
+    d->m_DevNo = no++;
+  }
   m_DevCounter = no;
-  // Step bookkeeping is kept by index: after a renumbering it would point at
-  // other devices.
-  m_StepStates.clear();
+  rebuildIndex();
+  if (!changed) return;
+
+  map.oldLabel = labelsBefore;
+  map.oldLabel.resize(map.newNumber.size());
+  std::vector<StepState> steps(static_cast<size_t>(no));
+  for (size_t old = 0; old < m_StepStates.size(); ++old)
+    if (const int n = map.NewOf(int(old)); n >= 0) steps[size_t(n)] = m_StepStates[old];
+  m_StepStates = std::move(steps);
+  const int current = map.NewOf(m_CurrentDevice);
+  m_CurrentDevice = current >= 0 ? current : 0;
+  m_LogDevice = map.NewOf(m_LogDevice);
+  if (m_OnRenumber) m_OnRenumber(map);
 }
 
 std::string SMonitorDevice::GetDeviceLabel(int n) const {
@@ -126,18 +191,20 @@ bool SMonitorDevice::SetDeviceType(int n, uint16_t modelCode) {
 
 int SMonitorDevice::OpenUsbDevices() {
   if (!m_UseUsb) return 0;
+  const std::vector<std::string> labels = DeviceLabels();
   m_Usb.OpenUsb();
-  // A second open drops the old devices and numbers the new ones after
+  // A second open drops the devices of the first; the new ones come after
   // every other device.
-  RenumberDevices();
+  RenumberDevices(labels);
   return m_Usb.GetDeviceCount();
 }
 
 void SMonitorDevice::CloseAll() {
+  const std::vector<std::string> labels = DeviceLabels();
   m_Coms.CloseAll();
   m_Usb.CloseUsb();
   m_Zigbee.Close();
-  RenumberDevices();
+  RenumberDevices(labels);
 }
 
 void SMonitorDevice::ReopenComs(int n) {

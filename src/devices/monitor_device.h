@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@
 #include "model/hex_text.h"
 
 struct HistoryPlan;
+
+// What a renumbering did, for whoever keeps things by device number: the
+// new number of every old one (-1: that device went away) and the label
+// each device had before (the name a departed device's records go under).
+struct DeviceRemap {
+  std::vector<int> newNumber;         // by old number
+  std::vector<std::string> oldLabel;  // by old number; "" when not known
+  int NewOf(int old) const { return old >= 0 && size_t(old) < newNumber.size() ? newNumber[size_t(old)] : -1; }
+};
 
 // What a device's part in the running batch step came to.
 enum class StepOutcome : int {
@@ -77,10 +87,19 @@ class SMonitorDevice {
   CalMap* GetDeviceMap(int n, int type = -1);
   bool SetDeviceType(int n, uint16_t modelCode);
 
-  // Numbers every device 0.. in transport order and sets the shared counter
-  // to the count. Done after every removal or reopen, so no device is left
-  // behind a gap where GetDevice cannot reach it.
-  void RenumberDevices();
+  // A device keeps the number it was given for as long as it exists. Where
+  // devices went away, the others are numbered 0.. in the order of their
+  // old numbers and the shared counter is set to the count, so no device is
+  // left behind a gap where GetDevice cannot reach it; the step states,
+  // the current and the logged device move along, and the listener is
+  // handed the map. `labelsBefore`: every device's label by its number
+  // before the removal. Nothing changes (and nobody is told) when no
+  // device went away.
+  void RenumberDevices(const std::vector<std::string>& labelsBefore = {});
+  // Called with every renumbering that moved or dropped a number.
+  void SetRenumberListener(std::function<void(const DeviceRemap&)> listener) { m_OnRenumber = std::move(listener); }
+  // Every device's label, by its number.
+  std::vector<std::string> DeviceLabels() const;
 
   // ---- opening and closing
   // Opens the USB devices when the USB flag is set; the USB device count.
@@ -261,6 +280,14 @@ class SMonitorDevice {
     MapWrite write;
   };
 
+  // Where device n lives: its transport kind and vector slot.
+  struct DeviceRef {
+    int kind = 0;
+    int slot = -1;
+  };
+  KVTDeviceInfo* indexed(int n);
+  void rebuildIndex();
+
   StepState& stepState(int n);
   void finishStep(int n, KVTDeviceInfo& dev, StepOutcome outcome);
   bool stepWriteParams(int n, KVTDeviceInfo& dev);
@@ -277,4 +304,6 @@ class SMonitorDevice {
   uint8_t m_RxBuf[kRxBufferLen] = {};
   uint8_t m_TxBuf[kTxBufferLen] = {};
   std::vector<StepState> m_StepStates;  // by flat index
+  std::vector<DeviceRef> m_Index;        // by flat index; rebuilt when it misses
+  std::function<void(const DeviceRemap&)> m_OnRenumber;
 };
