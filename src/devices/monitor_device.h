@@ -18,6 +18,7 @@
 
 #include "devices/air_file.h"
 #include "devices/cloud_data.h"
+#include "devices/device_remap.h"
 #include "devices/ethernet_com.h"
 #include "devices/kvt_decode.h"
 #include "devices/monitor_device_log.h"
@@ -28,15 +29,6 @@
 #include "model/hex_text.h"
 
 struct HistoryPlan;
-
-// What a renumbering did, for whoever keeps things by device number: the
-// new number of every old one (-1: that device went away) and the label
-// each device had before (the name a departed device's records go under).
-struct DeviceRemap {
-  std::vector<int> newNumber;         // by old number
-  std::vector<std::string> oldLabel;  // by old number; "" when not known
-  int NewOf(int old) const { return old >= 0 && size_t(old) < newNumber.size() ? newNumber[size_t(old)] : -1; }
-};
 
 // What a device's part in the running batch step came to.
 enum class StepOutcome : int {
