@@ -40,7 +40,7 @@ void SEthernet::Close() {
 }
 
 int SEthernet::ReadData(int& devNo) {
-  uint8_t msg[kMsgCapacity] = {};
+  uint8_t msg[kMsgCapacity];  // only the bytes received are read
   uint32_t sender = 0;
   uint32_t extra = 0;
   const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra);
@@ -66,9 +66,7 @@ int SEthernet::ReadDeviceFrame(int slot, uint8_t* frame) {
 }
 
 int SEthernet::FindDeviceByIP(uint32_t key) const {
-  for (const SEthernetDevice& d : m_Devices)
-    if (d.m_Info.m_TransportKey == key) return d.m_Info.m_Slot;
-  return -1;
+  return m_SlotOfKey.Find(key);
 }
 
 int SEthernet::AddDevice(uint32_t key) {
@@ -76,6 +74,7 @@ int SEthernet::AddDevice(uint32_t key) {
   KVTDeviceInfo& info = m_Devices.AddNew().m_Info;
   info.m_TransportKey = key;
   info.m_FrameLen = kFrameLen;
+  m_SlotOfKey.Insert(key, info.m_Slot);
   return info.m_Slot;
 }
 

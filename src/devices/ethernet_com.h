@@ -11,6 +11,7 @@
 #include "devices/device_list.h"
 #include "devices/ethernet_device.h"
 #include "model/device_info.h"
+#include "platform/address_index.h"
 #include "platform/ip_dev_lib.h"
 
 class SEthernet {
@@ -74,4 +75,5 @@ class SEthernet {
  private:
   platform::IpDevLib m_Lib;
   DeviceList<SEthernetDevice> m_Devices{kTransportEthernet};
+  platform::AddressIndex m_SlotOfKey;  // the first device of each address
 };
