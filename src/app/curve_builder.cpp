@@ -33,6 +33,8 @@ std::optional<WordScale> PlainWord(int mode, int subType) {
   }
 }
 
+platform::Rgb DeviceColour(const CurveContext& c) { return CurveColour(c.colour >= 0 ? c.colour : c.device); }
+
 void AddPair(const LiveCurves& curves, const CurveContext& c, double first, double second) {
   if (platform::ChartSeries* s = curves.Get(c.device + 1)) AddColouredPoint(*s, first, "", kRed);
   if (platform::ChartSeries* s = curves.Get(c.device + 2)) AddColouredPoint(*s, second, "", kBlue);
@@ -52,9 +54,9 @@ void AddColouredPoint(platform::ChartSeries& s, double y, const std::string& lab
   s.AddY(y, label, colour == s.colour() ? platform::kSeriesColour : colour);
 }
 
-void LiveCurves::AddToDevice(int n, double value, const std::string& label) const {
+void LiveCurves::AddToDevice(int n, double value, const std::string& label, int colour) const {
   if (n < 0 || n >= kLiveCurves) return;
-  AddColouredPoint(base_[n + 1], value, label, CurveColour(n));
+  AddColouredPoint(base_[n + 1], value, label, CurveColour(colour >= 0 ? colour : n));
 }
 
 int MultiParamSeries(int n, int j) {
@@ -80,7 +82,7 @@ void AppendRecord(const LiveCurves& curves, const CurveContext& c, const SAirDat
     case 8:
       if (c.subType != 1) {
         const std::string label = TimeLabel(index, c.timeUnit, c.groupStep);
-        for (int k = 0; k < repeat; ++k) curves.AddToDevice(n, a.m_PM10 * 0.1, label);
+        for (int k = 0; k < repeat; ++k) curves.AddToDevice(n, a.m_PM10 * 0.1, label, c.colour);
         return;
       }
       break;
@@ -104,7 +106,7 @@ void AppendRecord(const LiveCurves& curves, const CurveContext& c, const SAirDat
   }
   const std::optional<double> v = CurveValue(a, c.mode, c.subType);
   if (!v || n < 0 || n >= kLiveCurves) return;
-  for (int k = 0; k < repeat; ++k) AddColouredPoint(*curves.Get(n + 1), *v, "", CurveColour(n));
+  for (int k = 0; k < repeat; ++k) AddColouredPoint(*curves.Get(n + 1), *v, "", DeviceColour(c));
 }
 
 void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecordData& s, int from, int to) {
@@ -120,7 +122,7 @@ void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecor
   if (plain && series) {
     // The common redraw: one value per record, no labels.
     series->Reserve(size_t(to - from) * size_t(repeat));
-    const platform::Rgb colour = CurveColour(n);
+    const platform::Rgb colour = DeviceColour(c);
     if (series->count() == 0) series->SetColour(colour);
     const platform::Rgb pointColour = colour == series->colour() ? platform::kSeriesColour : colour;
     const SAirData* r = s.m_Records;

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "model/ini_file.h"
+#include "platform/com_port_map.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -33,6 +34,7 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
   m_PMData1 = std::make_unique<SPMData>();
   m_PMData2 = std::make_unique<SPMData>();
   m_MonitorDevice = std::make_unique<SMonitorDevice>(std::move(usbApi));
+  m_MonitorDevice->SetRenumberListener([this](const DeviceRemap& map) { OnDevicesRenumbered(map); });
   m_LaserPMDataAD = std::make_unique<SLaserPMDataAD>();
   m_LaserPMDataADs = std::make_unique<SLaserPMDataADs>();
   m_FCHData = std::make_unique<SFCHData>();
@@ -50,10 +52,7 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
   move(0, 0);
   m_AvgErrorFirst = true;
 
-  for (int n = 0; n < kSlots; ++n) {
-    m_RecordData[size_t(n)] = SRecordData_New();
-    m_RecordData2[size_t(n)] = SRecordData_New();
-  }
+  m_DeviceStates = std::make_unique<SDeviceStates>();
 
   m_DisplayMode = 7;
   DBChartDataModel.SetLeftAxis(0, m_AxisBDSet->GetAxisMax(m_DisplayMode));
@@ -63,7 +62,6 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
   m_DBChartDataEnlarged = false;
   m_PMSmoothCalc = PMSmoothCalc_New();
   m_TimerCount = 0;
-  m_MeasureCount.fill(0);
   m_PollErrors = 0;
   PMFilter_Init(&m_PMFilter);
   m_LaserFileCount = 0;
@@ -107,6 +105,13 @@ void TFormMain::LoadSettings() {
   if (h > 0) resize(width(), h);
   const int no = ini.ReadInteger("Set", "m_DataNoOld");
   m_MonitorDevice->m_Decode.m_DataNo = static_cast<uint32_t>(no) + 100u;
+  // The relay's port and a port the scan leaves alone; 0 (or no key) = none.
+  auto portOrNone = [&ini](const char* key) {
+    const int port = ini.ReadInteger(platform::kComPortSection, key);
+    return port >= platform::kMinComPort && port <= platform::kMaxComPort ? port : 0;
+  };
+  m_MonitorDevice->m_Coms.m_FanPort = portOrNone("FanPort");
+  m_MonitorDevice->m_Coms.m_ExcludedPort = portOrNone("ExcludedPort");
 }
 
 void TFormMain::SaveSettings() {
@@ -192,10 +197,7 @@ void TFormMain::FormDestroy() {
   destroyed_ = true;
   if (Timer1) Timer1->SetEnabled(false);
   if (TimerRecord) TimerRecord->SetEnabled(false);
-  for (int n = 0; n < kSlots; ++n) {
-    SRecordData_Delete(&m_RecordData[size_t(n)]);
-    SRecordData_Delete(&m_RecordData2[size_t(n)]);
-  }
+  if (m_DeviceStates) m_DeviceStates->FreeAll();
   PMSmoothCalc_Delete(&m_PMSmoothCalc);
   PMFilter_Free(&m_PMFilter);
 }
@@ -204,9 +206,13 @@ void TFormMain::MnExitClick() { close(); }
 
 void TFormMain::MnCopySNToOtherDevClick() {}
 
-SRecordData* TFormMain::LiveStore(int n) const { return IsSlot(n) ? m_RecordData[size_t(n)] : nullptr; }
+SRecordData* TFormMain::LiveStore(int n) const { return m_DeviceStates ? m_DeviceStates->Live(n) : nullptr; }
 
-SRecordData* TFormMain::SecondStore(int n) const { return IsSlot(n) ? m_RecordData2[size_t(n)] : nullptr; }
+SRecordData* TFormMain::SecondStore(int n) const { return m_DeviceStates ? m_DeviceStates->Second(n) : nullptr; }
+
+platform::Rgb TFormMain::DeviceColour(int n) const {
+  return SeriesColor(m_DeviceStates ? m_DeviceStates->ColourOf(n) : n);
+}
 
 void TFormMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);

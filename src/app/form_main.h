@@ -19,6 +19,7 @@
 #include "algorithms/pm_smooth_calc.h"
 #include "app/axis_bd_set.h"
 #include "app/chart_binding.h"
+#include "app/device_states.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
 #include "devices/monitor_device.h"
@@ -46,7 +47,7 @@ class TFormMain : public QMainWindow {
  public:
   // Record stores, counters, colours and curves exist for this many device
   // slots; devices above it are polled but neither recorded nor drawn.
-  static constexpr int kSlots = 50;
+  static constexpr int kSlots = SDeviceStates::kSlots;
 
   // `usbApi` lets tests run without a USB library. `engineeringPages`
   // (the command-line option "--engineering") keeps the engineering pages
@@ -71,6 +72,12 @@ class TFormMain : public QMainWindow {
   SRecordData* LiveStore(int n) const;
   SRecordData* SecondStore(int n) const;
   static bool IsSlot(int n) { return n >= 0 && n < kSlots; }
+  // The curve colour of device n: it keeps its colour when renumbered.
+  platform::Rgb DeviceColour(int n) const;
+  // The device manager renumbered its devices: every device's state (stores,
+  // counters, colour, status stamp), the map-write list, the list selection
+  // and the curves move with it.
+  void OnDevicesRenumbered(const DeviceRemap& map);
 
   // ---- acquisition loop and reply handling (form_main_acquisition.cpp)
   void MnUsbLibInitClick();
@@ -133,15 +140,15 @@ class TFormMain : public QMainWindow {
   int32_t m_RecordInterval = -1;  // ms; -1 = every measurement is recorded
   bool m_CloudDownload = false;   // measurement replies are ignored while set
   bool m_AvgErrorFirst = true;    // the averaging error not shown yet
-  std::array<SRecordData*, kSlots> m_RecordData{};   // live stores
-  std::array<SRecordData*, kSlots> m_RecordData2{};  // second stores
+  // Per-device state (live and second stores, counters, colours, labels),
+  // one entry per flat device index; made with the stores.
+  std::unique_ptr<SDeviceStates> m_DeviceStates;
   int32_t m_DisplayMode = 7;
   bool m_ChartMappEnlarged = false;
   bool m_DBChartDataEnlarged = false;
   PMSmoothCalc* m_PMSmoothCalc = nullptr;
   int32_t m_TimerCount = 0;
   int32_t m_PollErrors = 0;
-  std::array<int32_t, kSlots> m_MeasureCount{};
   PMFilter m_PMFilter{};
   int32_t m_LaserFileCount = 0;
   int32_t m_TimeAxisUnit = -1;

@@ -368,7 +368,8 @@ void TFormMain::ShowDeviceMapCurve(int n) {
   platform::ChartSeries& series = Series[size_t(s)];
   series.Clear();
   if (!map) return;
-  const platform::Rgb colour = SeriesColor(n);
+  const platform::Rgb colour = DeviceColour(n);
+  series.SetColour(colour);
   const int count = std::min<int>(map->count, kCalMapPoints);
   for (int i = 0; i < count; ++i) series.AddXY(map->pt[i].x * 0.1, map->pt[i].y * 0.1, "", colour);
 }

@@ -78,6 +78,7 @@ app::LiveCurves LiveOf(TFormMain& f) { return app::LiveCurves(f.Series.data()); 
 app::CurveContext ContextFor(TFormMain& f, int n, int mode) {
   app::CurveContext c;
   c.device = n;
+  c.colour = f.m_DeviceStates ? f.m_DeviceStates->ColourOf(n) : n;
   c.mode = mode;
   c.timeUnit = f.m_TimeAxisUnit < 1 ? 1 : f.m_TimeAxisUnit;
   const bool labelled = mode == 8 || mode == 23;
@@ -308,7 +309,7 @@ void TFormMain::AddSeriesPoint(double value, platform::ChartSeries* series, plat
 
 void TFormMain::AddPointToSeries(int n, double value, int, const std::string& label) {
   if (!IsSlot(n)) return;
-  LiveOf(*this).AddToDevice(n, value, label);
+  LiveOf(*this).AddToDevice(n, value, label, m_DeviceStates ? m_DeviceStates->ColourOf(n) : n);
   RequestChartRefresh();
 }
 
@@ -441,8 +442,10 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
 void TFormMain::ShowChannelCurves(int n, int w, int i) {
   const SRecordData* s = LiveStore(n);
   if (!s) return;
+  // Channel c on curve c + 1 in the channel's own colour.
   auto one = [&](int c) {
-    AddPointToSeries(c, SRecordData_GetAvg(s, 23, i, i + w, c), 0, "Channel" + platform::IntToStr(c));
+    LiveOf(*this).AddToDevice(c, SRecordData_GetAvg(s, 23, i, i + w, c), "Channel" + platform::IntToStr(c));
+    RequestChartRefresh();
   };
   if (CheckBoxAllChannel->isChecked()) {
     for (int c = 0; c <= 12; ++c) one(c);

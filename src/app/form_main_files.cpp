@@ -265,14 +265,16 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   const int m = m_OpenedFileCount > 0 ? m_OpenedFileCount : m_MonitorDevice->GetDeviceCount();
   std::set<std::string> used;
   std::vector<std::string> failed;
-  for (int n = 0; n < m; ++n) {
-    const SRecordData* store = LiveStore(n);
+  auto save = [&](const SRecordData* store, const std::string& label) {
     // A store without records has nothing to save (no file is written).
-    if (!store || store->m_Count < 1 || !store->m_Records) continue;
-    const std::string name = datafiles::RecordingFileName(dir, m_MonitorDevice->GetDeviceLabel(n), stamp, used);
+    if (!store || store->m_Count < 1 || !store->m_Records) return;
+    const std::string name = datafiles::RecordingFileName(dir, label, stamp, used);
     if (SRecordData_SaveToFile(store, name) < 0) failed.push_back(name);
     platform::SleepMs(2);
-  }
+  };
+  for (int n = 0; n < m; ++n) save(LiveStore(n), m_MonitorDevice->GetDeviceLabel(n));
+  // Devices that went away keep their records until saved with the rest.
+  for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
   ReportSaveErrors(failed);
   return failed.empty();
 }
