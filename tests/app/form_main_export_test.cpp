@@ -101,7 +101,7 @@ TEST_F(ExportTest, RowsCarryTheTimeOfTheirFirstRecordAndAStoppedDeviceKeepsItsLa
     if (k < 130) {
       ASSERT_TRUE(b.sim.sendData(uint16_t(10 * (300 + k)), 0));
     }
-    ASSERT_TRUE(tickUntil([&] { return w.m_MeasureCount[0] == k + 1 && w.m_MeasureCount[1] == std::min(k + 1, 130); }))
+    ASSERT_TRUE(tickUntil([&] { return w.m_DeviceStates->At(0)->measureCount == k + 1 && w.m_DeviceStates->At(1)->measureCount == std::min(k + 1, 130); }))
         << k;
   }
   ASSERT_EQ(w.LiveStore(0)->m_LastIndex, 199);
