@@ -120,7 +120,10 @@ class KVTDeviceInfo {
   std::string GetLabel() const;
   std::string GetStateText() const;
 
-  // Fields in the order of the device record.
+  // Fields in the order of the device record, except those every received
+  // frame touches: they come last, together, so that a network device's
+  // record and the receive buffer behind it are read and written within a
+  // couple of cache lines per frame.
   uint32_t mp_Handle = 0;  // kept for layout; the USB transport holds its own handle
   std::string m_DevName;
   std::string m_HwIdText;
@@ -133,22 +136,15 @@ class KVTDeviceInfo {
   uint32_t m_SignalA = 0, m_SignalB = 0, m_SignalC = 0;
   uint16_t m_ChcLow = 0;
   uint16_t m_ChcHigh = 0;
-  uint16_t m_Family = 0;
   int32_t m_WorkState = -1;
   int32_t m_CycleMinutes = 0;
   uint8_t m_ChcMode = 0;
-  uint8_t m_ScrambleState = 0;
-  uint8_t m_ScrambleKey = 0;
   uint16_t m_ZigbeeNode = 0;
-  uint32_t m_RxBytes = 0, m_RxFrames = 0;
   int32_t m_ReportMode = -1;
   int32_t m_FrameLen = 0;
-  int32_t m_ReportState = 0;
   int32_t m_StepDone = 0;
   int32_t m_StepRetry = 0;
-  int32_t m_DevNo = 0;
   int32_t m_Slot = 0;
-  uint16_t m_ModelCode = 0;
   uint8_t m_SubType = 0;
   int32_t m_Transport = 0;
   uint8_t m_Standard = 0;
@@ -157,9 +153,7 @@ class KVTDeviceInfo {
   uint16_t m_Pending[kMaxPending + 1] = {};
   int32_t m_PendingCount = 0;
   uint8_t m_FwYear = 0, m_FwMonth = 0, m_FwDay = 0;
-  uint8_t m_FrameSeen = 0;
   uint32_t m_ThirdSum = 0, m_ThirdCount = 0;
-  int32_t m_IdState = 0;
   std::optional<CalMap> m_MapPM25, m_MapPM10, m_MapJQ, m_MapTVOC, m_MapTH, m_MapCHC;
   int8_t m_ThDT = 0;
   uint8_t m_ThST = 0;
@@ -170,10 +164,20 @@ class KVTDeviceInfo {
   uint8_t m_VersionKnown = 0;
   int64_t m_LastTime = 0;  // seconds; 64 bits so dates after 2036 do not wrap
   int32_t m_MinInterval = 0;
-  SAirData m_Sample{};
   uint16_t m_Wave[kWaveWords] = {};
   int32_t m_WaveCount = 0;
   int32_t m_WaveProgress = 0;
+  // What a received frame reads or writes.
+  int32_t m_DevNo = 0;
+  uint32_t m_RxBytes = 0, m_RxFrames = 0;
+  uint16_t m_Family = 0;
+  uint16_t m_ModelCode = 0;
+  uint8_t m_ScrambleState = 0;
+  uint8_t m_ScrambleKey = 0;
+  uint8_t m_FrameSeen = 0;
+  int32_t m_IdState = 0;
+  int32_t m_ReportState = 0;
+  SAirData m_Sample{};
 
  private:
   bool storeHardwareId(const uint8_t* bytes, int n, int limit);
