@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct SNetRxBuffer {
   static constexpr int kCapacity = 1024;
@@ -13,13 +14,30 @@ struct SNetRxBuffer {
   // would not fit empty the buffer first (the old bytes are lost, never the
   // memory behind the buffer); more than the capacity keeps the first
   // kCapacity bytes.
-  int Append(const uint8_t* bytes, int length);
+  int Append(const uint8_t* bytes, int length) {
+    // Nearly every message is one whole frame: copied without a library call.
+    if (bytes && length == kWholeFrame && m_Count <= kCapacity - kWholeFrame) {
+      std::memcpy(m_Buf + m_Count, bytes, kWholeFrame);
+      m_Count += kWholeFrame;
+      return kWholeFrame;
+    }
+    return appendAny(bytes, length);
+  }
   // One frame into `frame` (m_FrameLen bytes): m_FrameLen when one was cut
   // (with every byte before it), 0 when none is complete, -1 when more than
   // kDiscardAbove bytes waited and were dropped. A buffer without a head
   // byte is emptied; a head whose tail is wrong is dropped and the search
   // goes on behind it.
-  int GetFrame(uint8_t* frame);
+  int GetFrame(uint8_t* frame) {
+    // The common case: exactly one whole frame waits.
+    if (m_FrameLen == kWholeFrame && m_Count == kWholeFrame && m_Buf[0] == static_cast<uint8_t>(m_Head) &&
+        m_Buf[kWholeFrame - 1] == static_cast<uint8_t>(m_Tail)) {
+      if (frame) std::memcpy(frame, m_Buf, kWholeFrame);
+      m_Count = 0;
+      return kWholeFrame;
+    }
+    return cut(frame);
+  }
 
   // The count and the frame rule lie before the bytes: a frame that comes
   // whole is filed and cut within one cache line.
@@ -28,4 +46,9 @@ struct SNetRxBuffer {
   int32_t m_Head = 0xAA;
   int32_t m_Tail = 0xAB;
   uint8_t m_Buf[kCapacity] = {};
+
+ private:
+  static constexpr int kWholeFrame = 19;
+  int appendAny(const uint8_t* bytes, int length);
+  int cut(uint8_t* frame);
 };

@@ -78,6 +78,14 @@ TEST(NetRxBuffer, AppendNeverOverflows) {
   EXPECT_EQ(c.Append(second.data(), 600), 600);
   EXPECT_EQ(c.m_Count, 1024);
   EXPECT_EQ(c.m_Buf[0], 1);
+  // A whole frame behind what waits: kept when it fits to the last byte,
+  // else the old bytes go.
+  for (const int waiting : {1005, 1006}) {
+    SNetRxBuffer d;
+    d.Append(Bytes(waiting, 1).data(), waiting);
+    EXPECT_EQ(d.Append(Frame(2).data(), 19), 19) << waiting;
+    EXPECT_EQ(Waiting(d), waiting == 1005 ? Cat({Bytes(1005, 1), Frame(2)}) : Frame(2)) << waiting;
+  }
 }
 
 }  // namespace
