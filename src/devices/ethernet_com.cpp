@@ -43,15 +43,23 @@ int SEthernet::ReadData(int& devNo) {
   uint8_t msg[kMsgCapacity];  // only the bytes received are read
   uint32_t sender = 0;
   uint32_t extra = 0;
-  const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra);
+  int place = -1;
+  const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra, &place);
   if (n <= 0) return 0;
-  const uint32_t key = KeyFromAddress(sender);
-  int slot = FindDeviceByIP(key);
+  int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
   if (slot < 0) {
-    if (!m_AutoAdd || (n != 19 && n != 10 && n != 38)) return 0;
-    slot = AddDevice(key);
-    if (slot < 0) return 0;
-    if (n == 10) m_Devices[slot].m_Info.m_ReportState = 2;
+    const uint32_t key = KeyFromAddress(sender);
+    slot = FindDeviceByIP(key);
+    if (slot < 0) {
+      if (!m_AutoAdd || (n != 19 && n != 10 && n != 38)) return 0;
+      slot = AddDevice(key);
+      if (slot < 0) return 0;
+      if (n == 10) m_Devices[slot].m_Info.m_ReportState = 2;
+    }
+    if (place >= 0) {
+      if (size_t(place) >= m_SlotOfPlace.size()) m_SlotOfPlace.resize(size_t(place) + 1, -1);
+      m_SlotOfPlace[size_t(place)] = slot;
+    }
   }
   SEthernetDevice& d = m_Devices[slot];
   devNo = d.m_Info.m_DevNo;

@@ -76,4 +76,8 @@ class SEthernet {
   platform::IpDevLib m_Lib;
   DeviceList<SEthernetDevice> m_Devices{kTransportEthernet};
   platform::AddressIndex m_SlotOfKey;  // the first device of each address
+  // The same by the sender's position in the library's list of known
+  // addresses (-1: not looked up yet), so that a message costs one address
+  // lookup, the library's. Devices are never removed, so slots stay valid.
+  std::vector<int32_t> m_SlotOfPlace;
 };

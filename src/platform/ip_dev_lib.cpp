@@ -68,9 +68,10 @@ void IpDevLib::Close() {
   m_BoundPort = 0;
 }
 
-int IpDevLib::Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra) {
+int IpDevLib::Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra, int* place) {
   if (sender) *sender = 0;
   if (extra) *extra = 0;
+  if (place) *place = -1;
   if (m_Fd < 0) return -1;
   if (!buf || capacity <= 0) return 0;
   for (;;) {
@@ -86,7 +87,8 @@ int IpDevLib::Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* ex
     }
     if (from.sin_family != AF_INET) return 0;
     const uint16_t port = ntohs(from.sin_port);
-    remember(from.sin_addr.s_addr, port);
+    const int at = remember(from.sin_addr.s_addr, port);
+    if (place) *place = at;
     if (sender) *sender = from.sin_addr.s_addr;
     if (extra) *extra = port;
     return static_cast<int>(std::min<ssize_t>(n, capacity));
@@ -130,14 +132,16 @@ std::string IpDevLib::AddressToText(uint32_t address) {
   return text;
 }
 
-void IpDevLib::remember(uint32_t address, uint16_t port) {
+int IpDevLib::remember(uint32_t address, uint16_t port) {
   if (const int at = m_KnownAt.Find(address); at >= 0) {
     m_Known[size_t(at)].port = port;
-    return;
+    return at;
   }
-  if (static_cast<int>(m_Known.size()) >= kMaxKnown) return;
-  m_KnownAt.Insert(address, static_cast<int>(m_Known.size()));
+  if (static_cast<int>(m_Known.size()) >= kMaxKnown) return -1;
+  const int at = static_cast<int>(m_Known.size());
+  m_KnownAt.Insert(address, at);
   m_Known.push_back({address, port});
+  return at;
 }
 
 const IpDevLib::Known* IpDevLib::find(uint32_t address) const {

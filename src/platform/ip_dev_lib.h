@@ -52,8 +52,11 @@ class IpDevLib {
   // One waiting message into buf (at most `capacity` bytes; a longer
   // message is cut). Never waits. Returns its length, 0 when nothing waits,
   // -1 when closed or on a socket error. `sender` gets the sender's address
-  // (0 when nothing came); `extra`, when given, its source port.
-  int Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra = nullptr);
+  // (0 when nothing came); `extra`, when given, its source port; `place`,
+  // when given, the sender's position in the list of known addresses
+  // (which only grows, so a position always names the same address), -1
+  // when nothing came or the sender is not remembered.
+  int Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra = nullptr, int* place = nullptr);
   // Sends `count` bytes to the address, at the source port last seen from
   // it (else the device port). True only when every byte went out.
   bool Send(uint32_t address, const uint8_t* bytes, int count);
@@ -71,7 +74,8 @@ class IpDevLib {
     uint32_t address;
     uint16_t port;  // host order
   };
-  void remember(uint32_t address, uint16_t port);
+  // The address's position in m_Known; -1 when the list is full.
+  int remember(uint32_t address, uint16_t port);
   const Known* find(uint32_t address) const;
 
   uint16_t m_Port;

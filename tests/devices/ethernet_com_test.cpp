@@ -139,6 +139,51 @@ TEST_F(EthernetTest, DeviceReadTakesOneFrameOfThatDevice) {
   EXPECT_EQ(Bytes(frame, frame + 19), Frame(5));
 }
 
+TEST_F(EthernetTest, EachMessageIsFiledUnderItsSender) {
+  // b is listed before it is ever heard, a is added when it is.
+  ASSERT_EQ(net.AddDevice(SEthernet::KeyFromAddress(Ipv4("127.0.0.3"))), 0);
+  const struct {
+    UdpPeer* from;
+    uint8_t seed;
+    int devNo;
+  } sends[] = {{&a, 1, 4}, {&b, 2, 3}, {&a, 3, 4}, {&b, 4, 3}};
+  for (const auto& s : sends) {
+    int devNo = -1;
+    ASSERT_EQ(SendAndRead(*s.from, Frame(s.seed), devNo), 19);
+    EXPECT_EQ(devNo, s.devNo) << int(s.seed);
+  }
+  ASSERT_EQ(net.GetDeviceCount(), 2);
+  const uint8_t expect[2][2] = {{2, 4}, {1, 3}};
+  for (int slot = 0; slot < 2; ++slot) {
+    for (const uint8_t seed : expect[slot]) {
+      ASSERT_EQ(net.GetDevice(slot)->GetFrame(frame), 19);
+      EXPECT_EQ(Bytes(frame, frame + 19), Frame(seed)) << slot;
+    }
+  }
+}
+
+// The library remembers at most kMaxKnown senders; one heard after that is
+// still added and gets its messages.
+TEST_F(EthernetTest, SenderBeyondTheLibrarysListIsStillFiled) {
+  uint8_t junk[8];
+  uint32_t from = 0;
+  for (int k = 0; k < platform::IpDevLib::kMaxKnown; ++k) {
+    UdpPeer other("127.2." + std::to_string(k / 250) + "." + std::to_string(1 + k % 250));
+    ASSERT_TRUE(other.ok() && other.sendTo(net.Lib().BoundPort(), Bytes(8, 0x10))) << k;
+    ASSERT_TRUE(WaitFor([&] { return net.Lib().Receive(&from, junk, 8) > 0; })) << k;
+  }
+  int devNo = -1;
+  for (const uint8_t seed : {1, 2}) {
+    ASSERT_EQ(SendAndRead(a, Frame(seed), devNo), 19) << int(seed);
+    EXPECT_EQ(devNo, 3);
+  }
+  ASSERT_EQ(net.GetDeviceCount(), 1);
+  for (const uint8_t seed : {1, 2}) {
+    ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+    EXPECT_EQ(Bytes(frame, frame + 19), Frame(seed));
+  }
+}
+
 TEST_F(EthernetTest, CommandsGoBackToTheDeviceAndToEveryKnownAddress) {
   int devNo = -1;
   ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);

@@ -15,10 +15,11 @@ using testsupport::Ipv4;
 using testsupport::UdpPeer;
 
 // Polls the library until a message arrives (bounded); its length or 0.
-int ReceiveWithin(IpDevLib& lib, uint32_t& from, uint8_t* buf, int cap, uint32_t* extra = nullptr) {
+int ReceiveWithin(IpDevLib& lib, uint32_t& from, uint8_t* buf, int cap, uint32_t* extra = nullptr,
+                  int* place = nullptr) {
   int n = 0;
   testsupport::WaitFor([&] {
-    n = lib.Receive(&from, buf, cap, extra);
+    n = lib.Receive(&from, buf, cap, extra, place);
     return n != 0;
   });
   return n;
@@ -54,24 +55,29 @@ TEST(IpDevLib, ReceiveNeverWaitsAndNamesTheSender) {
   IpDevLib lib(0);
   ASSERT_TRUE(lib.Init());
   uint32_t from = 7;
+  int place = 5;
   uint8_t buf[64];
-  EXPECT_EQ(lib.Receive(&from, buf, sizeof buf), 0);
+  EXPECT_EQ(lib.Receive(&from, buf, sizeof buf, nullptr, &place), 0);
   EXPECT_EQ(from, 0u);
+  EXPECT_EQ(place, -1);
 
   UdpPeer a("127.0.0.2"), b("127.0.0.3");
   ASSERT_TRUE(a.ok() && b.ok());
   ASSERT_TRUE(a.sendTo(lib.BoundPort(), {0xAA, 1, 2, 0xAB}));
   uint32_t port = 0;
-  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, &port), 4);
+  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, &port, &place), 4);
   EXPECT_EQ(from, Ipv4("127.0.0.2"));
   EXPECT_EQ(port, a.port());
+  EXPECT_EQ(place, 0);
   EXPECT_EQ(buf[3], 0xAB);
   ASSERT_TRUE(b.sendTo(lib.BoundPort(), {9}));
-  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf), 1);
+  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, nullptr, &place), 1);
   EXPECT_EQ(from, Ipv4("127.0.0.3"));
+  EXPECT_EQ(place, 1);
   // The first sender again: still listed once, in order of first appearance.
   ASSERT_TRUE(a.sendTo(lib.BoundPort(), {8}));
-  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf), 1);
+  ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, nullptr, &place), 1);
+  EXPECT_EQ(place, 0);
 
   uint32_t table[100] = {};
   ASSERT_EQ(lib.ListAddresses(table, 100), 2);
