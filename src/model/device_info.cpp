@@ -64,14 +64,6 @@ bool KVTDeviceInfo::storeHardwareId(const uint8_t* bytes, int n, int limit) {
 bool KVTDeviceInfo::SetHardwareId(const uint8_t* bytes, int n) { return storeHardwareId(bytes, n, 6); }
 bool KVTDeviceInfo::SetHardwareId7(const uint8_t* bytes, int n) { return storeHardwareId(bytes, n, 7); }
 
-bool KVTDeviceInfo::CheckBlankId(const uint8_t* bytes, int n) {
-  if (n > 4) return false;
-  if (bytes && n == 4 && bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0 && bytes[3] == 0 &&
-      m_IdState == 1)
-    m_IdState = 0;
-  return true;
-}
-
 bool KVTDeviceInfo::SetDeviceId(const uint8_t* bytes, int n) {
   if (!bytes || n < 1) return false;
   std::string name = ByteToHex(bytes[0]);

@@ -47,7 +47,12 @@ class KVTDeviceInfo {
   bool SetHardwareId7(const uint8_t* bytes, int n);
   // A device reporting FF FF 00 00 has no id yet: m_IdState 1 -> 0. False
   // for n above 4.
-  bool CheckBlankId(const uint8_t* bytes, int n);
+  bool CheckBlankId(const uint8_t* bytes, int n) {
+    if (n > 4) return false;
+    if (bytes && n == 4 && bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0 && bytes[3] == 0 && m_IdState == 1)
+      m_IdState = 0;
+    return true;
+  }
   // m_DevName := hex text of a 2-, 3- or 4-byte id ("1A2B", "1234-5678").
   // False, nothing changed, for n below 1.
   bool SetDeviceId(const uint8_t* bytes, int n);
