@@ -1,5 +1,6 @@
 #include "model/device_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -146,12 +147,15 @@ bool KVTDeviceInfo::SupportsNewCommands() const {
 int KVTDeviceInfo::AddPendingSequence(uint16_t seq) {
   if (m_PendingCount < 0) m_PendingCount = 0;
   if (m_PendingCount >= kMaxPending) return -1;
+  // Zeros behind the count, as a record that never held them.
+  if (m_Pending.empty()) m_Pending.resize(kMaxPending + 1);
   m_Pending[m_PendingCount++] = seq;
   return m_PendingCount;
 }
 
 bool KVTDeviceInfo::IsPendingSequence(uint16_t seq) const {
-  const int n = m_PendingCount < 0 ? 0 : m_PendingCount > kMaxPending ? kMaxPending : m_PendingCount;
+  const int n = std::min(m_PendingCount < 0 ? 0 : m_PendingCount > kMaxPending ? kMaxPending : m_PendingCount,
+                         static_cast<int>(m_Pending.size()));
   // Replies answer the latest sends, so the newest numbers are looked at
   // first; the rest is swept without an early exit, which compilers turn
   // into wide compares (a number never sent costs one short sweep).
@@ -196,7 +200,7 @@ bool KVTDeviceInfo::ClearTimes() {
 }
 
 bool KVTDeviceInfo::ClearWave() {
-  std::memset(m_Wave, 0, sizeof m_Wave);
+  m_Wave.assign(kWaveWords, 0);
   return true;
 }
 

@@ -128,7 +128,8 @@ class KVTDeviceInfo {
   // Fields in the order of the device record, except those every received
   // frame touches: they come last, together, so that a network device's
   // record and the receive buffer behind it are read and written within a
-  // couple of cache lines per frame.
+  // couple of cache lines per frame. The two large arrays are held apart,
+  // so that a thousand records share few memory pages.
   uint32_t mp_Handle = 0;  // kept for layout; the USB transport holds its own handle
   std::string m_DevName;
   std::string m_HwIdText;
@@ -155,7 +156,10 @@ class KVTDeviceInfo {
   uint8_t m_Standard = 0;
   uint8_t m_Done = 0;
   uint8_t m_Enabled = 0;
-  uint16_t m_Pending[kMaxPending + 1] = {};
+  // Sequence numbers sent (the first m_PendingCount count). Held apart
+  // from the record, grown on the first number, so that a record without
+  // map commands stays small.
+  std::vector<uint16_t> m_Pending;
   int32_t m_PendingCount = 0;
   uint8_t m_FwYear = 0, m_FwMonth = 0, m_FwDay = 0;
   uint32_t m_ThirdSum = 0, m_ThirdCount = 0;
@@ -169,7 +173,7 @@ class KVTDeviceInfo {
   uint8_t m_VersionKnown = 0;
   int64_t m_LastTime = 0;  // seconds; 64 bits so dates after 2036 do not wrap
   int32_t m_MinInterval = 0;
-  uint16_t m_Wave[kWaveWords] = {};
+  std::vector<uint16_t> m_Wave = std::vector<uint16_t>(kWaveWords);  // kWaveWords, held apart
   int32_t m_WaveCount = 0;
   int32_t m_WaveProgress = 0;
   // What a received frame reads or writes.
