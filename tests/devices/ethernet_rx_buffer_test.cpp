@@ -21,7 +21,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes Waiting(const SNetRxBuffer& b) { return Bytes(b.m_Buf, b.m_Buf + b.m_Count); }
+Bytes Waiting(const SNetRxBuffer& b) { return Bytes(b.Data(), b.Data() + b.m_Count); }
 
 TEST(NetRxBuffer, CutsFramesByHeadAndTail) {
   struct Case {
@@ -77,7 +77,7 @@ TEST(NetRxBuffer, AppendNeverOverflows) {
   EXPECT_EQ(c.Append(first.data(), 424), 424);
   EXPECT_EQ(c.Append(second.data(), 600), 600);
   EXPECT_EQ(c.m_Count, 1024);
-  EXPECT_EQ(c.m_Buf[0], 1);
+  EXPECT_EQ(c.Data()[0], 1);
   // A whole frame behind what waits: kept when it fits to the last byte,
   // else the old bytes go.
   for (const int waiting : {1005, 1006}) {
@@ -85,6 +85,43 @@ TEST(NetRxBuffer, AppendNeverOverflows) {
     d.Append(Bytes(waiting, 1).data(), waiting);
     EXPECT_EQ(d.Append(Frame(2).data(), 19), 19) << waiting;
     EXPECT_EQ(Waiting(d), waiting == 1005 ? Cat({Bytes(1005, 1), Frame(2)}) : Frame(2)) << waiting;
+  }
+}
+
+// Many bytes waiting, then none, then frames one by one again.
+TEST(NetRxBuffer, EmptiedBufferTakesFramesAgain) {
+  SNetRxBuffer b;
+  const Bytes many = Cat({Bytes(40, 0x10), Frame(1)});
+  ASSERT_EQ(b.Append(many.data(), static_cast<int>(many.size())), 59);
+  uint8_t frame[19] = {};
+  ASSERT_EQ(b.GetFrame(frame), 19);
+  EXPECT_EQ(b.m_Count, 0);
+  for (uint8_t seed = 2; seed < 5; ++seed) {
+    ASSERT_EQ(b.Append(Frame(seed).data(), 19), 19);
+    ASSERT_EQ(b.GetFrame(frame), 19);
+    EXPECT_EQ(Bytes(frame, frame + 19), Frame(seed));
+  }
+  EXPECT_EQ(b.GetFrame(frame), 0);
+}
+
+// A device record is copied whole when its transport's list grows: the copy
+// holds the same bytes, few or many, and they are its own.
+TEST(NetRxBuffer, CopiesHoldTheirOwnBytes) {
+  for (const Bytes& in : {Cat({Frame(1), {7}}), Cat({Bytes(40, 0x10), Frame(2), Frame(3)})}) {
+    SNetRxBuffer original;
+    original.Append(in.data(), static_cast<int>(in.size()));
+    SNetRxBuffer copy(original);
+    EXPECT_EQ(Waiting(copy), in);
+    uint8_t frame[19] = {};
+    ASSERT_EQ(copy.GetFrame(frame), 19);
+    EXPECT_EQ(Waiting(original), in);
+    SNetRxBuffer assigned;
+    assigned.Append(Bytes(60, 0x20).data(), 60);
+    assigned = original;
+    EXPECT_EQ(Waiting(assigned), in);
+    original.GetFrame(frame);
+    EXPECT_EQ(Waiting(assigned), in);
+    EXPECT_EQ(Waiting(original), Waiting(copy));
   }
 }
 
