@@ -133,7 +133,14 @@ std::string IpDevLib::AddressToText(uint32_t address) {
 }
 
 int IpDevLib::remember(uint32_t address, uint16_t port) {
+  // Senders tend to come in the order they were first heard (a tick polls
+  // the devices in turn): the place after the last one is looked at first.
+  if (const size_t next = size_t(m_LastPlace + 1); next < m_Known.size() && m_Known[next].address == address) {
+    m_Known[next].port = port;
+    return m_LastPlace = int(next);
+  }
   if (const int at = m_KnownAt.Find(address); at >= 0) {
+    m_LastPlace = at;
     m_Known[size_t(at)].port = port;
     return at;
   }
@@ -141,7 +148,7 @@ int IpDevLib::remember(uint32_t address, uint16_t port) {
   const int at = static_cast<int>(m_Known.size());
   m_KnownAt.Insert(address, at);
   m_Known.push_back({address, port});
-  return at;
+  return m_LastPlace = at;
 }
 
 const IpDevLib::Known* IpDevLib::find(uint32_t address) const {

@@ -85,6 +85,7 @@ class IpDevLib {
   uint16_t m_BoundPort = 0;
   std::vector<Known> m_Known;                          // oldest first
   AddressIndex m_KnownAt;                              // address -> its place in m_Known
+  int m_LastPlace = -1;                                // place of the last sender heard
 };
 
 }  // namespace platform

@@ -87,6 +87,28 @@ TEST(IpDevLib, ReceiveNeverWaitsAndNamesTheSender) {
   EXPECT_EQ(lib.ListAddresses(table, 0), 0);
 }
 
+// A sender's place is where it was first heard, in whatever order the
+// senders come back.
+TEST(IpDevLib, SendersKeepTheirPlaces) {
+  IpDevLib lib(0);
+  ASSERT_TRUE(lib.Init());
+  UdpPeer a("127.0.0.2"), b("127.0.0.3"), c("127.0.0.4");
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+  const struct {
+    UdpPeer* from;
+    int place;
+  } sends[] = {{&a, 0}, {&b, 1}, {&a, 0}, {&c, 2}, {&a, 0}, {&b, 1}, {&c, 2}, {&c, 2}};
+  for (const auto& s : sends) {
+    ASSERT_TRUE(s.from->sendTo(lib.BoundPort(), {1}));
+    uint32_t from = 0;
+    int place = -1;
+    uint8_t buf[4];
+    ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, nullptr, &place), 1);
+    EXPECT_EQ(from, s.from->address());
+    EXPECT_EQ(place, s.place);
+  }
+}
+
 TEST(IpDevLib, LongMessageIsCutToTheCapacity) {
   IpDevLib lib(0);
   ASSERT_TRUE(lib.Init());
