@@ -13,8 +13,10 @@
 #include <cstring>
 
 #include "app/form_main.h"
+#include "model/ini_file.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/ip_dev_lib.h"
 #include "platform/number_text.h"
 
 using app::Q;
@@ -33,7 +35,7 @@ void TFormMain::MnUsbLibInitClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.OpenUsbDevices();
   OpenListedComPorts();
-  if (md.m_UseEthernet) md.m_Ethernet.Open();
+  if (md.m_UseEthernet) OpenLan();
   RefreshDeviceList();
   if (m_ModelIndex == 4) Mn420PowerOnClick();
   platform::SleepMs(500);
@@ -43,6 +45,22 @@ void TFormMain::MnUsbLibInitClick() {
   ListBoxUsbDeviceName->setCurrentRow(0);
   StartBatchStep(6);
   md.RunStep();
+}
+
+// The LAN socket listens on every interface, or on the one address named in
+// the settings file (section "Net", key "BindAddress").
+void TFormMain::OpenLan() {
+  SEthernet& lan = m_MonitorDevice->m_Ethernet;
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  const std::string address = ini.ReadString("Net", "BindAddress");
+  lan.Lib().SetBindAddress(address);
+  uint32_t unused = 0;
+  if (!address.empty() && !platform::IpDevLib::TextToAddress(address, unused)) {
+    platform::ShowMessage("局域网未打开：设置文件 [Net] BindAddress=" + address + " 不是IPv4地址");
+    return;
+  }
+  lan.Open();
 }
 
 int TFormMain::OpenListedComPorts() {
