@@ -2,10 +2,13 @@
 
 #include "model/byte_read.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +68,26 @@ void DecodeParamBlock(const uint8_t* b, SRecordData& s) {
   s.m_DeviceType = b[5];
   s.m_SensorType = b[6];
   std::memcpy(s.m_ParamReserved, b + 7, sizeof s.m_ParamReserved);
+}
+
+// ---- reading ----
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// Reads until `n` bytes are in or the file ends; the bytes read.
+size_t ReadFull(int fd, void* to, size_t n) {
+  uint8_t* p = static_cast<uint8_t*>(to);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 // ---- records ----
@@ -433,29 +456,30 @@ int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName) {
 
 int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   if (!s) return -1;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-  if (!f) return -1;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const FdCloser closer{fd};
 
   uint8_t prefix[kStrPrefixBytes];
-  if (std::fread(prefix, 1, kStrHeaderBytes, f.get()) != size_t{kStrHeaderBytes}) return -2;
-  if (std::fread(prefix + kStrHeaderBytes, 1, kStrParamBytes, f.get()) != size_t{kStrParamBytes})
-    return -2;
+  if (ReadFull(fd, prefix, kStrHeaderBytes) != size_t{kStrHeaderBytes}) return -2;
+  if (ReadFull(fd, prefix + kStrHeaderBytes, kStrParamBytes) != size_t{kStrParamBytes}) return -2;
   const FileHeader h = DecodeHeader(prefix);
-  if (h.count > h.capacity) return -2;
 
   // The header is not trusted: the file must really hold the records its
   // capacity field announces before anything is allocated for them.
   struct stat st;
-  if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -3;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -3;
   const uint64_t recordBytes = st.st_size > kStrPrefixBytes ? uint64_t(st.st_size) - kStrPrefixBytes : 0;
   if (h.capacity > recordBytes / sizeof(SAirData)) return -3;
   // m_LastIndex is a signed 32-bit index and results are int.
   if (h.capacity > (uint32_t{std::numeric_limits<int32_t>::max()} - kStrHeaderBytes) / sizeof(SAirData))
     return -3;
 
-  SAirData* records = CallocRecords(h.capacity);
+  // Every record of the array is read over, so it needs no zeroing first.
+  const size_t bytes = size_t{h.capacity} * sizeof(SAirData);
+  SAirData* records = static_cast<SAirData*>(std::malloc(bytes == 0 ? 1 : bytes));
   if (!records) return -3;
-  if (std::fread(records, sizeof(SAirData), h.capacity, f.get()) != h.capacity) {
+  if (ReadFull(fd, records, bytes) != bytes) {
     std::free(records);
     return -3;
   }
@@ -472,6 +496,7 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   std::memcpy(s->m_HeaderReserved, h.reserved, sizeof h.reserved);
   DecodeParamBlock(prefix + kStrHeaderBytes, *s);
   s->m_Dirty = h.capacity;
-  SetLast(s, static_cast<int32_t>(h.count) - 1);
+  // A count above the capacity names records the file does not hold.
+  SetLast(s, static_cast<int32_t>(std::min(h.count, h.capacity)) - 1);
   return static_cast<int>(kStrHeaderBytes + int64_t{h.capacity} * static_cast<int64_t>(sizeof(SAirData)));
 }

@@ -174,6 +174,8 @@ TEST(RecordStoreFile, LoadToleratedVariants) {
        },
        40 + 58 * 3, 2, 3, 3},
       {"count below capacity", [](Bytes& b) { PutU32At(b, 12, 1); }, 40 + 58 * 3, 0, 3, 3},
+      {"count above capacity is limited to it", [](Bytes& b) { PutU32At(b, 12, 4); }, 40 + 58 * 3, 2, 3, 3},
+      {"count far above capacity", [](Bytes& b) { PutU32At(b, 12, 0xFFFFFFFF); }, 40 + 58 * 3, 2, 3, 3},
       {"no records at all",
        [](Bytes& b) {
          b.resize(296);
@@ -213,7 +215,6 @@ TEST(RecordStoreFile, LoadRefusalsKeepTheOldTrace) {
       {"empty file", [](Bytes& b) { b.clear(); }, -2},
       {"header only", [](Bytes& b) { b.resize(40); }, -2},
       {"parameter block cut", [](Bytes& b) { b.resize(295); }, -2},
-      {"count above capacity", [](Bytes& b) { PutU32At(b, 12, 4); }, -2},
       {"cut inside the records", [](Bytes& b) { b.resize(b.size() - 1); }, -3},
       {"capacity above the records present", [](Bytes& b) { PutU32At(b, 8, 4); }, -3},
       {"header asks for 249 GB",
