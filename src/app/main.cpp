@@ -1,11 +1,13 @@
-// Program entry: the device-selection window first (it is the main form:
-// closing it ends the program), then the main window, the port-list editor
-// and the cloud download window; then the event loop.
+// Program entry: what crashed saves left behind is cleared away, then the
+// device-selection window comes first (it is the main form: closing it ends
+// the program), then the main window, the port-list editor and the cloud
+// download window; then the event loop.
 #include <exception>
 #include <memory>
 
 #include "app/app_windows.h"
 #include "app/cloud_download_fm.h"
+#include "app/data_files.h"
 #include "app/form_main.h"
 #include "app/form_select_device.h"
 #include "app/main_window_link.h"
@@ -16,6 +18,7 @@
 int main(int argc, char** argv) {
   app::WorkbenchApplication application(argc, argv);
   app::InstallQtHooks();
+  datafiles::RemoveStaleTemporaries();
   std::unique_ptr<TFormSelectDevice> selectDevice;
   std::unique_ptr<TFormMain> formMain;
   std::unique_ptr<TSConfigFm> configFm;

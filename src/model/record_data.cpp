@@ -1,6 +1,7 @@
 #include "model/record_data.h"
 
 #include "model/byte_read.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -426,31 +427,25 @@ int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName) {
   if (!s || s->m_Count < 1) return -1;
   if (!s->m_Records) return -2;
   const uint32_t n = s->m_Count;
-  std::FILE* f = std::fopen(fileName.c_str(), "wb");
-  if (!f) return -1;
+  // A recording saved again under its name is replaced whole or not at all.
+  platform::AtomicFile f(fileName);
+  if (!f.IsOpen()) return -1;
 
   uint8_t prefix[kStrPrefixBytes];
   EncodePrefix(*s, n, prefix);
-  bool ok = std::fwrite(prefix, 1, sizeof prefix, f) == sizeof prefix;
+  bool ok = f.Write(prefix, sizeof prefix);
   if constexpr (std::endian::native == std::endian::little) {
-    ok = ok && std::fwrite(s->m_Records, sizeof(SAirData), n, f) == n;
+    ok = ok && f.Write(s->m_Records, size_t{n} * sizeof(SAirData));
   } else {
     std::vector<uint8_t> chunk(4096 * sizeof(SAirData));
     for (uint32_t done = 0; ok && done < n;) {
       const uint32_t m = std::min<uint32_t>(n - done, 4096);
       SAirData_ToLE(s->m_Records + done, m, chunk.data());
-      ok = std::fwrite(chunk.data(), sizeof(SAirData), m, f) == m;
+      ok = f.Write(chunk.data(), size_t{m} * sizeof(SAirData));
       done += m;
     }
   }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    // Never leave a cut trace behind that a later load would take whole;
-    // only a regular file we were writing is removed.
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(fileName.c_str());
-    return -3;
-  }
+  if (!ok || !f.Commit()) return -3;
   return static_cast<int>(kStrPrefixBytes + int64_t{n} * static_cast<int64_t>(sizeof(SAirData)));
 }
 

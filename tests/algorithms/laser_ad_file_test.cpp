@@ -12,6 +12,7 @@
 #include "algorithms/laser_ad_list.h"
 #include "algorithms/laser_ad_record.h"
 #include "support/laser_samples.h"
+#include "support/save_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -270,6 +271,14 @@ TEST_F(LaserAdListTest, FailureLeavesTheTargetUntouched) {
   EXPECT_FALSE(list.SaveAllToOne(out));
   EXPECT_EQ(ReadBytes(out), "keep me");
   EXPECT_FALSE(list.SaveAllToOne(dir.file("no/such/dir/out.bin")));
+
+  // A disk that fills up during the merge.
+  list.LoadFiles(names, 1);
+  bool merged = true;
+  testsupport::WithFileSizeLimit(20, [&] { merged = list.SaveAllToOne(out); });
+  EXPECT_FALSE(merged);
+  EXPECT_EQ(ReadBytes(out), "keep me");
+  EXPECT_EQ(testsupport::NamesIn(dir.path()).size(), names.size() + 1);  // no temporary left
 }
 
 TEST_F(LaserAdListTest, AppendFileTo) {
