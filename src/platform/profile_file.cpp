@@ -1,6 +1,9 @@
 #include "platform/profile_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -118,7 +121,10 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
   for (char c : section + key + value)
     if (c == '\n' || c == '\r') return false;
   Loaded f;
-  Load(path, f);  // a missing file starts empty
+  // A missing file starts empty; one that is there but cannot be read is
+  // never replaced by a file holding only this key.
+  struct stat st;
+  if (!Load(path, f) && (::stat(path.c_str(), &st) == 0 || errno != ENOENT)) return false;
   std::vector<std::string>& lines = f.lines;
   bool inSection = false, sectionFound = false;
   size_t insertAt = 0;

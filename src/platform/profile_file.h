@@ -16,6 +16,8 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // key is missing, 0 when the value does not start with a number.
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                    int def = 0);
+// False, with the file untouched, when it exists but cannot be read or the
+// new file cannot be written whole.
 bool WriteProfileString(const std::string& path, const std::string& section,
                         const std::string& key, const std::string& value);
 // The keys of one section, in file order (empty when there is none).
