@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/form_main.h"
+#include "devices/com_list_line.h"
 #include "model/ini_file.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -69,25 +70,26 @@ int TFormMain::OpenListedComPorts() {
   std::vector<std::string> lines;
   if (!platform::LoadTextLines(platform::ProgramPath("KVTComList.txt"), lines)) return 0;
   int opened = 0;
-  try {
-    for (const std::string& line : lines) {
-      if (line.empty() || line.rfind("//", 0) == 0) continue;
-      const int port = platform::StrToInt(line.substr(0, 2));
-      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, 3) : std::string());
-      if (port == 0) {
-        md.RescanComs(static_cast<uint16_t>(model));
-        return 0;
-      }
-      const int before = md.m_Coms.Count();
-      if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
-      // The query goes to the device just added, by its own number; the
-      // relay takes its port without adding a device.
-      if (model == 120 && md.m_Coms.Count() > before)
-        md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
-      ++opened;
+  for (const std::string& text : lines) {
+    const ComListLine line = ParseComListLine(text);
+    if (line.kind == ComListLine::kSkip) continue;
+    if (line.kind == ComListLine::kBad) {
+      // The conversion error ends the reading; ports opened so far stay.
+      platform::ShowMessage(platform::InvalidIntegerMessage(line.badText), "", platform::MsgKind::Stop);
+      break;
     }
-  } catch (const platform::ConvertError& e) {
-    platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
+    const int port = line.port, model = line.model;
+    if (port == 0) {
+      md.RescanComs(static_cast<uint16_t>(model));
+      return 0;
+    }
+    const int before = md.m_Coms.Count();
+    if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
+    // The query goes to the device just added, by its own number; the
+    // relay takes its port without adding a device.
+    if (model == 120 && md.m_Coms.Count() > before)
+      md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
+    ++opened;
   }
   return opened;
 }

@@ -1,8 +1,6 @@
-// Windows-style profile (".ini") files: "[Section]" lines followed by
-// "Key=Value" lines. Sections and keys compare case-insensitively and values
-// are trimmed. A write replaces the key in place, or appends it to its
-// section (created at the end when missing), keeping every other line and
-// comment; the file is replaced atomically so a crash never leaves it cut.
+// Windows-style profile (".ini") files on disk, read and written by section
+// and key with the rules of profile_text.h. Every write replaces the file
+// whole (files.h), so a crash never leaves it cut.
 #pragma once
 
 #include <string>
