@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/hooks.h"
 #include "platform/number_text.h"
@@ -81,13 +82,19 @@ bool SCloudData::DownloadHistory(int slot, double start, double end, SRecordData
   m_HistoryOrigin = start;
 
   const size_t cap = platform::kCloudMaxSamples;
-  std::vector<float> shown(cap), source(cap);
-  std::vector<double> shownTimes(cap), sourceTimes(cap);
+  // Zeroed in one fill each (a value-initialised array), not element by
+  // element: a download is one poll's worth of work.
+  const std::unique_ptr<float[]> shownBuf(new float[cap]()), sourceBuf(new float[cap]());
+  const std::unique_ptr<double[]> shownTimesBuf(new double[cap]()), sourceTimesBuf(new double[cap]());
+  float* const shown = shownBuf.get();
+  float* const source = sourceBuf.get();
+  double* const shownTimes = shownTimesBuf.get();
+  double* const sourceTimes = sourceTimesBuf.get();
   int n2 = 0, n3 = 0;
   if (m_Lib.history) {
-    n2 = m_Lib.history(info.m_HwIdText.c_str(), kShownKind, shown.data(), shownTimes.data(),
+    n2 = m_Lib.history(info.m_HwIdText.c_str(), kShownKind, shown, shownTimes,
                        platform::kCloudMaxSamples, start, end);
-    n3 = m_Lib.history(info.m_HwIdText.c_str(), kSourceKind, source.data(), sourceTimes.data(),
+    n3 = m_Lib.history(info.m_HwIdText.c_str(), kSourceKind, source, sourceTimes,
                        platform::kCloudMaxSamples, start, end);
   }
   n2 = ClampCount(n2, platform::kCloudMaxSamples);
@@ -102,8 +109,8 @@ bool SCloudData::DownloadHistory(int slot, double start, double end, SRecordData
   if (slots < 1) platform::ShowMessage(info.m_DevName + ":读到数据个数为0");
 
   std::vector<int> shownIdx(static_cast<size_t>(n2)), sourceIdx(static_cast<size_t>(n3));
-  TimesToIndexes(shownTimes.data(), shownIdx.data(), n2);
-  TimesToIndexes(sourceTimes.data(), sourceIdx.data(), n3);
+  TimesToIndexes(shownTimes, shownIdx.data(), n2);
+  TimesToIndexes(sourceTimes, sourceIdx.data(), n3);
 
   int k2 = 0, k3 = 0;
   SAirData& cur = store->m_Current;
