@@ -102,6 +102,9 @@ AtomicFile::AtomicFile(const std::string& path) : m_Target(path) {
     // Never put a regular file in the place of a folder or a device.
     if (!S_ISREG(st.st_mode)) return;
     m_Mode = st.st_mode & 07777;
+    m_Owner = st.st_uid;
+    m_Group = st.st_gid;
+    m_KeepOwner = true;
   } else {
     m_Mode = NewFileMode();
   }
@@ -140,6 +143,12 @@ bool AtomicFile::Write(const void* data, size_t size) {
 }
 
 bool AtomicFile::Commit() {
+  if (m_Fd >= 0 && m_KeepOwner) {
+    // Only a privileged process can give the owner back; a file of our own
+    // stays ours either way.
+    const int ignored = ::fchown(m_Fd, m_Owner, m_Group);
+    (void)ignored;
+  }
   if (m_Fd < 0 || m_Failed || ::fchmod(m_Fd, m_Mode) != 0 || ::fsync(m_Fd) != 0 ||
       ::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
     Abandon();

@@ -1,8 +1,9 @@
 // A file that is replaced whole or not at all. The bytes go to a temporary
 // beside the target ("<name>.tmp" and six characters), locked while it is
-// written; Commit flushes it to the disk, gives it the target's mode,
-// renames it over the target and syncs the folder. Until then the target
-// keeps every byte it had; a failed or abandoned file removes its temporary.
+// written; Commit flushes it to the disk, gives it the target's mode (and
+// owner, where the process may), renames it over the target and syncs the
+// folder. Until then the target keeps every byte it had; a failed or
+// abandoned file removes its temporary.
 // A process killed mid-save leaves its temporary behind: the next save of
 // the same name, and RemoveStaleTemporaries at start-up, remove it.
 #pragma once
@@ -41,6 +42,9 @@ class AtomicFile {
   int m_Fd = -1;
   bool m_Failed = false;
   mode_t m_Mode = 0644;
+  uid_t m_Owner = 0;
+  gid_t m_Group = 0;
+  bool m_KeepOwner = false;
 };
 
 // Replaces the file with the bytes through an AtomicFile (the folder must

@@ -77,6 +77,18 @@ TEST(AtomicFile, RewriteKeepsTheModeAndSymbolicLinks) {
   ASSERT_TRUE(WriteFileAtomic(dir.file("fresh"), std::string("x")));
   EXPECT_EQ(ModeOf(dir.file("fresh")), 0666 & ~mask);
 
+  // A privileged process gives a file back to its owner.
+  if (::geteuid() == 0) {
+    const std::string owned = dir.file("owned.ini");
+    ASSERT_TRUE(WriteFileAtomic(owned, std::string("old")));
+    ASSERT_EQ(::chown(owned.c_str(), 1234, 2345), 0);
+    ASSERT_TRUE(WriteFileAtomic(owned, std::string("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
+
   ASSERT_TRUE(WriteFileAtomic(dir.file("real.ini"), std::string("old")));
   std::filesystem::create_symlink("real.ini", dir.file("link.ini"));
   ASSERT_TRUE(WriteFileAtomic(dir.file("link.ini"), std::string("new")));
