@@ -72,9 +72,17 @@ struct Env {
   }
 };
 
-Env& env() {
-  static Env e;
+// Made on first use and destroyed by main() after the last benchmark: the
+// window must go before the application object and before Qt's own globals,
+// which end with the process.
+std::unique_ptr<Env>& envHolder() {
+  static std::unique_ptr<Env> e;
   return e;
+}
+
+Env& env() {
+  if (!envHolder()) envHolder() = std::make_unique<Env>();
+  return *envHolder();
 }
 
 void BM_RebuildCurves(benchmark::State& state) {
@@ -183,3 +191,12 @@ void BM_AveragedRedraw(benchmark::State& state) {
 BENCHMARK(BM_AveragedRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  envHolder().reset();
+  return 0;
+}
