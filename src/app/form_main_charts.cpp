@@ -197,6 +197,17 @@ void TFormMain::ConnectChartWidgets() {
   connect(ChartMapp, &app::ChartPanel::doubleClicked, this, [this] { ChartMappDblClick(); });
   connect(DBChartData, &app::ChartPanel::doubleClicked, this, [this] { DBChartDataDblClick(); });
   installEventFilter(new ChartEvents(this));
+  // The bottom axis of the live chart tells the time in the unit its title names.
+  DBChartData->setBottomLabeler([this](double xmin, double xmax, int most) {
+    int group = 1;
+    if (CheckBoxGroupShow->isChecked()) {
+      try {
+        group = std::max(1, EditInt(EditSteps));
+      } catch (const platform::ConvertError&) {
+      }
+    }
+    return app::TimeAxisLabels(xmin, xmax, app::TimeUnitOfTitle(DBChartDataModel.bottom.title), group, most);
+  });
 
   // Other parts draw into the series too: a light watch pushes whatever
   // changed, so no caller has to remember to.

@@ -501,4 +501,38 @@ TEST_F(ChartsTest, SeriesMarkerShapesAndBarsReachTheCharts) {
   EXPECT_EQ(w.Series910.pointColour(3), TFormMain::SeriesColor(3));
 }
 
+// The operator reads the bottom axis of the live chart as time, in the unit
+// its title names, however many records the curves hold.
+TEST_F(ChartsTest, TheTimeAxisTellsTheTimeInTheUnitItsTitleNames) {
+  struct Case {
+    int records;
+    bool group;
+    const char* title;
+    const char* last;  // the last text under the axis
+  };
+  const Case cases[] = {
+      {150, false, "时间 (分钟：秒)", "02:15"},      // 148 s: every 15 s
+      {7321, false, "时间 (小时:分钟)", "02:00"},    // 2 h 2 min: every 15 min
+      {125001, false, "时间 (小时:分钟)", "32:00"},  // 34 h 43 min: every 4 h
+      {7321, true, "时间 (小时:分钟)", "02:00"},     // groups of 10 records
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    TFormMain& w = withDevices(1);
+    fill(0, c.records);
+    w.CheckBoxGroupShow->setChecked(c.group);
+    w.EditSteps->setText("10");
+    w.MnPM252Click();
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    w.DBChartData->syncNow();
+    EXPECT_EQ(w.DBChartData->bottomTitle(), c.title);
+    const std::vector<std::string> texts = w.DBChartData->bottomTexts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_LE(texts.size(), size_t(app::ChartBinding::kAxisLabels) + 1);
+    EXPECT_EQ(texts.front(), "00:00");
+    EXPECT_EQ(texts.back(), c.last);
+    for (const std::string& t : texts) EXPECT_EQ(t.find('.'), std::string::npos) << t;
+  }
+}
+
 }  // namespace
