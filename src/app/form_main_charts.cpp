@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "algorithms/pm_block_filter.h"
 #include "app/curve_builder.h"
@@ -388,9 +389,16 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
   const int w = AtLeastOne(window / stepSeconds);
   step = AtLeastOne(step);
   const std::string label = m_MonitorDevice->GetDeviceName(n);
-  if (mode != 23 && mode != 14 && IsSlot(n)) {
+  // The averages of one device go to its curve in one piece: a curve of
+  // millions of points is filled at the speed of a copy.
+  std::vector<float> values;
+  const auto flush = [&] {
+    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, SeriesColor(n));
+    values.clear();
+  };
+  if (mode != 23 && mode != 14) {
     const long long points = (static_cast<long long>(s->m_LastIndex) - w + step - 1) / step * stepSeconds;
-    if (points > 0) Series[size_t(n + 1)].Reserve(static_cast<size_t>(points));
+    if (points > 0) values.reserve(static_cast<size_t>(points));
   }
   for (long long i = 0; i < static_cast<long long>(s->m_LastIndex) - w; i += step) {
     const int at = static_cast<int>(i);
@@ -401,13 +409,15 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
     } else {
       float a = SRecordData_GetAvg(s, mode, at, at + w);
       if (a < 0) {
+        flush();
         Tell(*this, "SRecordData_GetAvg7  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)));
         break;
       }
       if (m_DisplayMode == 7) a *= 0.1f;
-      for (int k = 0; k < stepSeconds; ++k) AddPointToSeries(n, a, 0, label);
+      values.insert(values.end(), static_cast<size_t>(stepSeconds), a);
     }
   }
+  flush();
   RequestChartRefresh();
 }
 

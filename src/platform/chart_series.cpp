@@ -61,6 +61,18 @@ void ChartSeries::AddXY(double x, double y, const std::string& label, Rgb colour
   ++version_;
 }
 
+void ChartSeries::AddYs(const float* ys, size_t n, const std::string& label, Rgb colour) {
+  if (n == 0) return;
+  if (!xs_.empty()) {
+    for (size_t k = 0; k < n; ++k) AddY(ys[k], label, colour);
+    return;
+  }
+  noteExtra(ys_.size(), label, colour);
+  if (ys_.capacity() - ys_.size() < n) ys_.reserve(ys_.size() + std::max(n, ys_.size() / 8));
+  ys_.insert(ys_.end(), ys, ys + n);
+  ++version_;
+}
+
 void ChartSeries::AddBar(double start, double end, double height, const std::string& label, Rgb colour) {
   noteExtra(bars_.size(), label, colour);
   bars_.push_back({start, end, height});

@@ -42,6 +42,9 @@ class ChartSeries {
   // Adds y at x = number of points so far.
   void AddY(double y, const std::string& label = "", Rgb colour = kSeriesColour);
   void AddXY(double x, double y, const std::string& label = "", Rgb colour = kSeriesColour);
+  // Adds ys[0 .. n-1] as AddY would, one after the other, all with the
+  // same label and colour.
+  void AddYs(const float* ys, size_t n, const std::string& label = "", Rgb colour = kSeriesColour);
   void AddBar(double start, double end, double height, const std::string& label = "",
               Rgb colour = kSeriesColour);
   // Removes every point (keeping the room they took).

@@ -63,3 +63,21 @@ TEST(ChartSeries, XIsKeptOnceAPointLeavesItsNumber) {
     }
   }
 }
+
+TEST(ChartSeries, AddingManyAtOnceEqualsAddingOneByOne) {
+  const std::vector<float> ys = {1, 2, 3, 4, 5};
+  for (bool explicitX : {false, true}) {
+    ChartSeries bulk, single;
+    if (explicitX) bulk.AddXY(0.5, 9), single.AddXY(0.5, 9);
+    bulk.AddYs(ys.data(), ys.size(), "A", {0, 128, 0});
+    for (float y : ys) single.AddY(y, "A", {0, 128, 0});
+    bulk.AddYs(ys.data(), 0);
+    ASSERT_EQ(bulk.count(), single.count());
+    for (size_t i = 0; i < bulk.count(); ++i) {
+      EXPECT_EQ(bulk.x(i), single.x(i));
+      EXPECT_EQ(bulk.y(i), single.y(i));
+      EXPECT_EQ(bulk.label(i), single.label(i));
+      EXPECT_EQ(bulk.pointColour(i), single.pointColour(i));
+    }
+  }
+}
