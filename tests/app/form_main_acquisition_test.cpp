@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QChartView>
 #include <cstdio>
 #include <set>
 

@@ -3,15 +3,11 @@
 // averages; the multi-parameter view; layout; and what reaches the screen.
 #include <QAction>
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QValueAxis>
 
 #include "form_main_fixture.h"
 

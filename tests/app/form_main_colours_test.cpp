@@ -144,6 +144,25 @@ TEST_F(ColoursTest, EverySeriesIsShownInTheColoursItsCommandNames) {
       {"PM102Click", [](W& w) { w.PM102Click(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
       {"N1um1Click", [](W& w) { w.N1um1Click(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
       {"MnShowJQADClick", [](W& w) { w.MnShowJQADClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowDotsCountClick", [](W& w) { w.MnShowDotsCountClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnRatioAbove25UMAvgClick", [](W& w) { w.MnRatioAbove25UMAvgClick(); },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnRatio1UM_25UMAvgClick", [](W& w) { w.MnRatio1UM_25UMAvgClick(); },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowJQ5secClick", [](W& w) { w.MnShowJQ5secClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowTVocADClick", [](W& w) { w.MnShowTVocADClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowTVocClick", [](W& w) { w.MnShowTVocClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnCO2Click", [](W& w) { w.MnCO2Click(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowTemperatureClick", [](W& w) { w.MnShowTemperatureClick(); },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnShowHumitityClick", [](W& w) { w.MnShowHumitityClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnWaveDataClick", [](W& w) { w.MnWaveDataClick(); }, {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"Button5Click",
+       [](W& w) {
+         w.MnRatio1UM_25UMAvgClick();
+         w.Button5Click();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
       {"MnPM25PM101Click",
        [](W& w) {
          w.m_MonitorDevice->m_CurrentDevice = 2;
@@ -259,6 +278,40 @@ TEST_F(ColoursTest, LaserRecordingCommandsDrawInTheColoursTheyName) {
        [](W& w) {
          w.EditFilterSize->setText("1");  // a recording gives only three records
          w.LSWPM251Click();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}, {4, {kBlack}}}},
+      {"LSWPM2511Click",
+       [](W& w) {
+         w.EditFilterSize->setText("1");
+         w.LSWPM2511Click();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}, {4, {kBlack}}}},
+      {"MnPM25PM10Click",
+       [](W& w) {
+         w.EditFilterSize->setText("1");
+         w.EditScanCount->setText("3");
+         w.MnPM25PM10Click();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnScanThrelodClick",
+       [](W& w) {
+         w.EditFilterSize->setText("1");
+         w.EditScanCount->setText("3");
+         w.MnScanThrelodClick();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"PM254Click",
+       [](W& w) {
+         w.EditFilterSize->setText("1");
+         w.EditScanCount->setText("3");
+         w.PM254Click();
+       },
+       {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}}},
+      {"MnSameDataClick",
+       [](W& w) {
+         w.EditFilterSize->setText("1");
+         w.LSWPM251Click();
+         w.MnSameDataClick();
        },
        {{1, {kRed}}, {2, {kBlue}}, {3, {kGreen}}, {4, {kBlack}}}},
   }, [this]() -> TFormMain& { return recordings(4); });
