@@ -109,11 +109,6 @@ bool ChartBinding::refresh(int columns, bool force) {
     if (!viewChanged && b.version == src.version()) continue;
     b.version = src.version();
     if (src.kind() == platform::SeriesKind::Line) b.envelope.Update(src, mn, mx, columns);
-    if (b.legend) {
-      b.legend->setColor(ToQColor(src.colour()));
-      b.legend->setName(QString::fromStdString(src.title()));
-      b.legend->setVisible(src.active());
-    }
     ++pushes_;
     any = true;
   }
@@ -127,6 +122,14 @@ void ChartBinding::syncNow() {
   if (columns < 2) columns = 800;  // not laid out yet: a typical plot width
   const bool viewChanged = x_->min() != lastMin_ || x_->max() != lastMax_ || columns != lastColumns_;
   const bool changed = refresh(columns, false);
+  // The legend's entries, here and not while painting: they are items of
+  // the scene being painted.
+  for (auto& b : bindings_)
+    if (b.legend) {
+      b.legend->setColor(ToQColor(b.src->colour()));
+      b.legend->setName(QString::fromStdString(b.src->title()));
+      b.legend->setVisible(b.src->active());
+    }
   syncBars(viewChanged);
   if (changed) layer_->changed();
   syncLabels();
