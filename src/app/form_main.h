@@ -19,6 +19,7 @@
 #include "algorithms/pm_smooth_calc.h"
 #include "app/axis_bd_set.h"
 #include "app/chart_binding.h"
+#include "app/chart_panel.h"
 #include "app/device_states.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
@@ -29,7 +30,6 @@
 
 class QAction;
 class QCheckBox;
-class QChartView;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -203,8 +203,8 @@ class TFormMain : public QMainWindow {
   app::VclTimer* TimerRecord = nullptr;
 
   // Charts (the two panels; their series are the plain data below).
-  QChartView* DBChartData = nullptr;
-  QChartView* ChartMapp = nullptr;
+  app::ChartPanel* DBChartData = nullptr;
+  app::ChartPanel* ChartMapp = nullptr;
 
   // Right-hand page control and its pages.
   QTabWidget* PanelRight = nullptr;
@@ -343,7 +343,7 @@ class TFormMain : public QMainWindow {
   platform::ChartSeries Series910{platform::SeriesKind::HorizBar};
   platform::ChartModel DBChartDataModel;
   platform::ChartModel ChartMappModel;
-  app::ChartBinding* DBChartDataBinding = nullptr;
+  app::ChartBinding* DBChartDataBinding = nullptr;  // the panels' own
   app::ChartBinding* ChartMappBinding = nullptr;
   bool m_MarksShown = false;
   // Pushes the plain chart data to the panels at the next event-loop turn

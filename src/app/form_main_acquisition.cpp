@@ -363,6 +363,9 @@ std::string TFormMain::DeviceListText(int i) {
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   if (!m_DeviceStates) return;
   m_DeviceStates->Remap(map);
+  // A curve's own colour (its legend and default) is its device's.
+  for (int n = 0; n < kSlots; ++n)
+    Series[size_t(n + 1)].SetColour(SeriesColor(m_DeviceStates->ColourOf(n)));
   // The status stamps of the first three devices go with them.
   const double now = platform::Now();
   std::array<double, 3> stamps = {now, now, now};

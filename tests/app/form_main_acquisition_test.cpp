@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QChartView>
 #include <cstdio>
 #include <set>
 
@@ -134,7 +133,7 @@ TEST_F(AcquisitionTest, TicksFillStoresStatusPanelsAndCurves) {
 
   // Every stored record went onto the device's curve, the first one too.
   ASSERT_EQ(w.Series[1].count(), 12u);
-  EXPECT_NEAR(w.Series[1].points()[11].y, 11.1, 1e-6);
+  EXPECT_NEAR(w.Series[1].y(11), 11.1, 1e-6);
   EXPECT_EQ(w.Series[2].count(), 12u);
   EXPECT_EQ(w.Series[3].count(), 0u);
 
