@@ -1,13 +1,17 @@
 // Network and file transports under load: loopback UDP receive + frame
-// cutting + decoding against the number of LAN devices, a large reference
-// export imported as a file device, and a year of cloud history.
+// cutting + decoding through the device manager against a bare recvfrom
+// loop, a large reference export imported as a file device, and a year of
+// cloud history.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +22,8 @@
 #include "devices/cloud_data.h"
 #include "devices/ethernet_com.h"
 #include "devices/kvt_decode.h"
+#include "devices/monitor_device.h"
+#include "platform/ip_dev_lib.h"
 #include "platform/cloud_lib_sim.h"
 #include "platform/files.h"
 
@@ -59,16 +65,82 @@ void MeasurementFrame(uint8_t* f, uint16_t pm25) {
   f[18] = 0xAB;
 }
 
-// Each iteration: every device sends one frame; the transport receives,
-// cuts and decodes them all (polling bounded to 100 tries per frame).
-void BM_LanReceiveDecode(benchmark::State& state) {
+// A socket set up as the LAN transport's (UDP, non-blocking, broadcast
+// allowed, the same receive buffer asked), bound to a free port.
+struct BareSocket {
+  int fd = -1;
+  uint16_t port = 0;
+  BareSocket() {
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1, size = platform::IpDevLib::kReceiveBufferBytes;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+      return;
+    }
+    port = ntohs(a.sin_port);
+  }
+  ~BareSocket() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Receives until nothing waits; the datagrams received.
+  int Drain() const {
+    uint8_t buf[1024];
+    int got = 0;
+    for (;;) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) return got;
+      benchmark::DoNotOptimize(buf);
+      ++got;
+    }
+  }
+};
+
+// Room for a thousand senders' sockets.
+bool EnoughDescriptors(int needed) {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return false;
+  if (r.rlim_cur >= rlim_t(needed)) return true;
+  r.rlim_cur = std::min<rlim_t>(r.rlim_max, rlim_t(needed));
+  return ::setrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur >= rlim_t(needed);
+}
+
+// LAN frames received, cut and decoded as the acquisition tick reads them
+// (for every device: receive one message and file it under its sender,
+// cut the device's frame, decode it; then the socket once more), against
+// a bare recvfrom loop on a socket set up the same way, in the same run.
+// Each iteration: every sender sends one frame to the workbench's socket,
+// which is drained and timed, then one to the bare socket, drained and
+// timed, then one more through the whole device manager (decode and
+// dispatch into the device record), timed for `dispatch_ratio`.
+// Goal: frames/s received, cut and decoded at least 0.9 x the bare loop's
+// (`ratio`), with nothing lost.
+void BM_LanReceiveVsRecvfrom(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int devices = static_cast<int>(state.range(0));
-  SEthernet net(0);
-  if (!net.InitSocket()) {
+  if (!EnoughDescriptors(devices + 64)) {
+    state.SkipWithError("file descriptors");
+    return;
+  }
+  SMonitorDevice mon(RealUsbApi(), 0);
+  mon.m_UseUsb = 0;
+  mon.m_UseSerial = 0;
+  mon.m_UseEthernet = 1;
+  BareSocket bare;
+  if (!mon.m_Ethernet.InitSocket() || bare.fd < 0) {
     state.SkipWithError("socket");
     return;
   }
-  const uint16_t port = net.Lib().BoundPort();
+  const uint16_t port = mon.m_Ethernet.Lib().BoundPort();
   std::vector<std::unique_ptr<LoopbackSender>> senders;
   for (int i = 0; i < devices; ++i) {
     senders.push_back(std::make_unique<LoopbackSender>(i));
@@ -77,31 +149,61 @@ void BM_LanReceiveDecode(benchmark::State& state) {
       return;
     }
   }
-  SKVTDecode codec;
-  uint8_t out[19], frame[19];
-  int64_t decoded = 0, lost = 0;
+  uint8_t out[19];
   uint16_t value = 0;
-  for (auto _ : state) {
+  auto burst = [&](uint16_t to) {
     MeasurementFrame(out, ++value);
-    for (const auto& s : senders) s->send(port, out, sizeof out);
-    int got = 0;
-    for (int tries = 0; got < devices && tries < devices * 100; ++tries) {
-      int devNo = -1;
-      if (net.ReadData(devNo) <= 0) continue;
-      KVTDeviceInfo* rec = net.FindDeviceById(devNo);
-      SEthernetDevice* dev = rec ? net.GetDevice(rec->m_Slot) : nullptr;
-      while (dev && dev->GetFrame(frame) == 19) {
-        benchmark::DoNotOptimize(codec.Decode(frame, 19, dev->m_Info));
-        ++got;
-      }
-    }
-    decoded += got;
-    lost += devices - got;
+    for (const auto& s : senders) s->send(to, out, sizeof out);
+  };
+  // The first burst makes every sender a device, numbered in sending order.
+  burst(port);
+  int devNo = -1;
+  while (mon.m_Ethernet.ReadData(devNo) > 0) {
   }
+  for (int n = 0; n < mon.GetDeviceCount(); ++n) mon.ReadAndProcess(n, nullptr);
+  if (mon.GetDeviceCount() != devices) {
+    state.SkipWithError("not every sender was heard: receive buffer too small");
+    return;
+  }
+
+  SEthernet& net = mon.m_Ethernet;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+  double netSec = 0, bareSec = 0, monSec = 0;
+  int64_t decoded = 0, received = 0, dispatched = 0;
+  uint8_t frame[19];
+  for (auto _ : state) {
+    burst(port);
+    const auto t0 = Clock::now();
+    for (int n = 0; n < devices; ++n) {
+      if (net.ReadDeviceFrame(n, frame) != 19) continue;
+      decoded += mon.m_Decode.Decode(frame, 19, net.GetDevice(n)->m_Info) == kvt::kReplyData;
+    }
+    net.ReadData(devNo);
+    const auto t1 = Clock::now();
+    burst(bare.port);
+    const auto t2 = Clock::now();
+    received += bare.Drain();
+    const auto t3 = Clock::now();
+    burst(port);
+    const auto t4 = Clock::now();
+    for (int n = 0; n < devices; ++n) dispatched += mon.ReadAndProcess(n, nullptr) == kvt::kReplyData;
+    net.ReadData(devNo);
+    const auto t5 = Clock::now();
+    netSec += seconds(t0, t1);
+    bareSec += seconds(t2, t3);
+    monSec += seconds(t4, t5);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  const int64_t sent = int64_t(devices) * state.iterations();
+  const double bareRate = double(received) / bareSec;
   state.SetItemsProcessed(decoded);
-  state.counters["lost"] = static_cast<double>(lost);
+  state.counters["frames_per_s"] = double(decoded) / netSec;
+  state.counters["bare_frames_per_s"] = bareRate;
+  state.counters["ratio"] = double(decoded) / netSec / bareRate;
+  state.counters["dispatch_ratio"] = double(dispatched) / monSec / bareRate;
+  state.counters["lost"] = double(3 * sent - decoded - received - dispatched);
 }
-BENCHMARK(BM_LanReceiveDecode)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(250);
+BENCHMARK(BM_LanReceiveVsRecvfrom)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime();
 
 // Goal: under 300 ms for 100 000 data lines.
 void BM_TsiImport100k(benchmark::State& state) {

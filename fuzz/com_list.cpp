@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : platform::SplitLines(text)) {
     const ComListLine l = ParseComListLine(line);
     if (l.kind == ComListLine::kSkip && !(line.empty() || line.rfind("//", 0) == 0)) std::abort();
-    if (l.kind == ComListLine::kBad && l.badText.size() > 3) std::abort();
+    if (l.kind == ComListLine::kBad && line.find(l.badText) == std::string::npos) std::abort();
+    if (l.kind == ComListLine::kPort && (l.port < -9 || l.port > 99)) std::abort();  // two characters
   }
   return 0;
 }

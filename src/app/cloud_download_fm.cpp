@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/vcl_list_box.h"
 #include "app/vcl_widgets.h"
 #include "model/ini_file.h"
 #include "platform/date_time.h"
@@ -99,7 +100,7 @@ TSCloudDataDownFm::TSCloudDataDownFm(QWidget* parent) : QDialog(parent) {
   BitBtn1->setDefault(true);
   BitBtn2 = new QPushButton(Q("Cancel"), this);
   BitBtn2->setObjectName("BitBtn2");
-  ListBoxUser = new QListWidget(this);
+  ListBoxUser = new app::VclListBox(this);
   ListBoxUser->setObjectName("ListBoxUser");
 
   auto* grid = new QGridLayout;
@@ -121,7 +122,7 @@ TSCloudDataDownFm::TSCloudDataDownFm(QWidget* parent) : QDialog(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   // Only the operator's click applies a preset, as in the class library.
-  connect(ListBoxUser, &QListWidget::itemClicked, this, [this] { ListBoxUserClick(); });
+  app::OnListBoxClick(ListBoxUser, [this] { ListBoxUserClick(); });
 
   LoadPresets();
 }

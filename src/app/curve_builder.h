@@ -17,19 +17,15 @@ namespace app {
 // Number of live curves (series 1..50).
 inline constexpr int kLiveCurves = 50;
 
-// Adds y with a label and colour. The first point of an empty series gives
-// the series its colour, so a curve drawn in one colour keeps no colour per
-// point (the chart draws a line in the series colour anyway).
-void AddColouredPoint(platform::ChartSeries& s, double y, const std::string& label, platform::Rgb colour);
-
 // The live series 1..50 of a window (index 0 unused).
 class LiveCurves {
  public:
   explicit LiveCurves(platform::ChartSeries* seriesZero) : base_(seriesZero) {}
   // Series k for k = 1..50, nullptr otherwise.
   platform::ChartSeries* Get(int k) const { return k >= 1 && k <= kLiveCurves ? base_ + k : nullptr; }
-  // Series n + 1 in colour n mod 10; device n outside 0..49: nothing.
-  void AddToDevice(int n, double value, const std::string& label) const;
+  // Series n + 1 in colour `colour` mod 10 (-1: n's); device n outside
+  // 0..49: nothing.
+  void AddToDevice(int n, double value, const std::string& label, int colour = -1) const;
 
  private:
   platform::ChartSeries* base_;
@@ -38,6 +34,7 @@ class LiveCurves {
 // What the window's controls and the device say about one device's curve.
 struct CurveContext {
   int device = 0;       // slot n
+  int colour = -1;      // the device's colour index; -1: its slot's
   int mode = 7;         // display mode
   int timeUnit = 1;     // seconds per label unit (1 or 60)
   int groupStep = 0;    // "组显示": labels times this; 0 when off

@@ -111,10 +111,11 @@ std::string ExportHeaderPiece(int channel) {
 
 namespace {
 
-// One cell: the mean in the export's unit, or nothing when refused.
+// One cell: the mean in the export's unit of the records the store holds
+// in the window, or nothing when it holds none.
 std::string MeanCell(const SRecordData* s, int channel, int start, int end, int divisor) {
   if (!s) return ",";
-  const float mean = SRecordData_GetAvg(s, channel, start, end);
+  const float mean = SRecordData_GetHeldAvg(s, channel, start, end);
   // Means of the exported channels are never negative: below 0 is a refusal.
   if (mean < 0) return ",";
   return FloatToText(mean / static_cast<float>(divisor), 6, 1) + ",";
@@ -143,7 +144,8 @@ std::vector<std::string> ExportLines(const ExportInput& in) {
       if (in.channel == 9) line += MeanCell(store, E_AIR_DATA_PM10, start, end, divisor);
     }
     // Record r began r steps of the store after record 0.
-    line += platform::FormatDateTime(kExportTimeFormat, in.startTime + r * stepSeconds / 86400.0);
+    if (in.first->m_StartTime > 0)
+      line += platform::FormatDateTime(kExportTimeFormat, in.first->m_StartTime + r * stepSeconds / 86400.0);
     lines.push_back(std::move(line));
   }
   return lines;

@@ -74,12 +74,16 @@ struct ExportInput {
   // The stores of the devices in range, in order; null for a device
   // without a store (its cells stay empty).
   std::vector<const SRecordData*> stores;
-  // Store of slot 0: its step and last index set the rows.
+  // The store that sets the rows: its step and last index give them, its
+  // start time their times.
   const SRecordData* first = nullptr;
-  double startTime = 0;  // date-time of record 0
 };
-// Header line then one line per row. A mean the store refuses (range past
-// its end, no records) is an empty cell, never a number.
+// Header line then one line per row. A device's cell is the mean of the
+// records it holds in the row's window (a window it only partly holds
+// too); it is empty when it holds none, never a refusal code. A row's time
+// is that of its first record: the start time of `first` plus the row's
+// record index times its seconds per record (empty when the start time is
+// not known).
 std::vector<std::string> ExportLines(const ExportInput& in);
 // UTF-8 with byte-order mark, lines ended by CR LF.
 std::string CsvBytes(const std::vector<std::string>& lines);

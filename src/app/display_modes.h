@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/air_data.h"
 #include "platform/chart_series.h"
@@ -53,6 +54,13 @@ const ModeHandler* HandlerForMode(int mode);
 // "mm:ss" of t = index / unit (times groupStep when grouping); unit and
 // groupStep below 1 count as 1.
 std::string TimeLabel(int index, int unit, int groupStep);
+// The unit a time-axis title names: 1 for minutes:seconds, 60 for
+// hours:minutes (also the title before any unit was chosen).
+int TimeUnitOfTitle(const std::string& title);
+// Texts for a time axis whose x counts seconds (times groupStep when
+// grouping) over [xmin, xmax]: at most about `most` of them, at round times
+// (10 s, 1 min, 30 min, 2 h ...) in the form of TimeLabel for the unit.
+std::vector<platform::AxisLabel> TimeAxisLabels(double xmin, double xmax, int unit, int groupStep, int most);
 // The value a single-quantity mode draws for a sample; nullopt for a mode
 // that draws no single value (9, 15, 23, 26 and modes without a curve).
 // `subType` is the device's m_SubType (1 = PM100 sensor).

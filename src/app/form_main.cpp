@@ -2,8 +2,6 @@
 // showing, closing and destruction, and its keys in the settings file.
 #include "app/form_main.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -15,6 +13,7 @@
 #include <QTabWidget>
 
 #include "model/ini_file.h"
+#include "platform/com_port_map.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -22,16 +21,18 @@ using app::Q;
 
 namespace {
 // The charts' background, 0xD8E9EC in the toolkit's blue-green-red order.
-const QColor kChartBackground(0xEC, 0xE9, 0xD8);
+constexpr platform::Rgb kChartBackground{0xEC, 0xE9, 0xD8};
 }  // namespace
 
-TFormMain::TFormMain(QWidget* parent, UsbApi usbApi) : QMainWindow(parent) {
+TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
+    : QMainWindow(parent), m_EngineeringPages(engineeringPages) {
   setObjectName("FormMain");
   // The window from its design first, then the members in order.
   BuildLayout();
   m_PMData1 = std::make_unique<SPMData>();
   m_PMData2 = std::make_unique<SPMData>();
   m_MonitorDevice = std::make_unique<SMonitorDevice>(std::move(usbApi));
+  m_MonitorDevice->SetRenumberListener([this](const DeviceRemap& map) { OnDevicesRenumbered(map); });
   m_LaserPMDataAD = std::make_unique<SLaserPMDataAD>();
   m_LaserPMDataADs = std::make_unique<SLaserPMDataADs>();
   m_FCHData = std::make_unique<SFCHData>();
@@ -49,10 +50,7 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi) : QMainWindow(parent) {
   move(0, 0);
   m_AvgErrorFirst = true;
 
-  for (int n = 0; n < kSlots; ++n) {
-    m_RecordData[size_t(n)] = SRecordData_New();
-    m_RecordData2[size_t(n)] = SRecordData_New();
-  }
+  m_DeviceStates = std::make_unique<SDeviceStates>();
 
   m_DisplayMode = 7;
   DBChartDataModel.SetLeftAxis(0, m_AxisBDSet->GetAxisMax(m_DisplayMode));
@@ -62,7 +60,6 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi) : QMainWindow(parent) {
   m_DBChartDataEnlarged = false;
   m_PMSmoothCalc = PMSmoothCalc_New();
   m_TimerCount = 0;
-  m_MeasureCount.fill(0);
   m_PollErrors = 0;
   PMFilter_Init(&m_PMFilter);
   m_LaserFileCount = 0;
@@ -72,8 +69,8 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi) : QMainWindow(parent) {
 
   if (m_RecordInterval > 0) TimerRecord->SetInterval(m_RecordInterval);
 
-  DBChartData->chart()->setBackgroundBrush(kChartBackground);
-  ChartMapp->chart()->setBackgroundBrush(kChartBackground);
+  DBChartData->setBackground(kChartBackground);
+  ChartMapp->setBackground(kChartBackground);
 
   setWindowTitle(Q(m_BaseCaption));
   DBChartDataModel.bottom.title = m_TimeAxisTitle;
@@ -93,8 +90,8 @@ TFormMain::~TFormMain() {
   FormDestroy();
   // The bindings point into the series members, which go before the
   // child widgets do.
-  if (DBChartDataBinding) DBChartDataBinding->unbindAll();
-  if (ChartMappBinding) ChartMappBinding->unbindAll();
+  if (DBChartData) DBChartData->unbindAll();
+  if (ChartMapp) ChartMapp->unbindAll();
 }
 
 void TFormMain::LoadSettings() {
@@ -106,6 +103,13 @@ void TFormMain::LoadSettings() {
   if (h > 0) resize(width(), h);
   const int no = ini.ReadInteger("Set", "m_DataNoOld");
   m_MonitorDevice->m_Decode.m_DataNo = static_cast<uint32_t>(no) + 100u;
+  // The relay's port and a port the scan leaves alone; 0 (or no key) = none.
+  auto portOrNone = [&ini](const char* key) {
+    const int port = ini.ReadInteger(platform::kComPortSection, key);
+    return port >= platform::kMinComPort && port <= platform::kMaxComPort ? port : 0;
+  };
+  m_MonitorDevice->m_Coms.m_FanPort = portOrNone("FanPort");
+  m_MonitorDevice->m_Coms.m_ExcludedPort = portOrNone("ExcludedPort");
 }
 
 void TFormMain::SaveSettings() {
@@ -117,21 +121,23 @@ void TFormMain::SaveSettings() {
 }
 
 void TFormMain::EngineeringSetup() {
-  for (QWidget* page : {TabSheet26, TabSheet2, TabSheet3, TabSheet23, TabSheet24}) app::SetTabVisible(page, false);
-  TabSheet3->setVisible(false);
-  if (int i = PanelRight->indexOf(TabSheet3); i >= 0) PanelRight->setTabText(i, QString());
+  if (!m_EngineeringPages) {
+    for (QWidget* page : {TabSheet26, TabSheet2, TabSheet3, TabSheet23, TabSheet24}) app::SetTabVisible(page, false);
+    TabSheet3->setVisible(false);
+    if (int i = PanelRight->indexOf(TabSheet3); i >= 0) PanelRight->setTabText(i, QString());
 
-  for (QWidget* w : std::initializer_list<QWidget*>{ListBoxReadState, PanelDeviceNameSet, LabelTaskInfo1,
-                                                    LabelTaskInfo2, ListBoxDeviceMode2, ListBoxChannelName,
-                                                    Button12, RadioGroup1, PanelFilter})
-    w->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ListBoxReadState, PanelDeviceNameSet, LabelTaskInfo1,
+                                                      LabelTaskInfo2, ListBoxDeviceMode2, ListBoxChannelName,
+                                                      Button12, RadioGroup1, PanelFilter})
+      w->setVisible(false);
 
-  for (QAction* a :
-       {MnChipFZ, MnWaveTest, MnBD, OpenFileTSI1, MnOpenDataToDevice, MnSaveADFileToOne, MnDevice, MnDebug,
-        MnReadHistoryData, MnDownDataFromCloud, MnCloudDevice, MnNetBD, MnShowMode, MnOpenDylosFile,
-        MnOpenLaserPMDataADFile, MnSaveAllFilesToParentFiles, MnOpenKVTFiles, MnOpenMapFiles, MnLoadBDFile,
-        MnLineFit, MnCopySNToOtherDev, ReadTheDevMap, N19})
-    a->setVisible(false);
+    for (QAction* a :
+         {MnChipFZ, MnWaveTest, MnBD, OpenFileTSI1, MnOpenDataToDevice, MnSaveADFileToOne, MnDevice, MnDebug,
+          MnReadHistoryData, MnDownDataFromCloud, MnCloudDevice, MnNetBD, MnShowMode, MnOpenDylosFile,
+          MnOpenLaserPMDataADFile, MnSaveAllFilesToParentFiles, MnOpenKVTFiles, MnOpenMapFiles, MnLoadBDFile,
+          MnLineFit, MnCopySNToOtherDev, ReadTheDevMap, N19})
+      a->setVisible(false);
+  }
 
   setWindowState(windowState() | Qt::WindowMaximized);
   m_DBChartDataEnlarged = true;
@@ -189,10 +195,7 @@ void TFormMain::FormDestroy() {
   destroyed_ = true;
   if (Timer1) Timer1->SetEnabled(false);
   if (TimerRecord) TimerRecord->SetEnabled(false);
-  for (int n = 0; n < kSlots; ++n) {
-    SRecordData_Delete(&m_RecordData[size_t(n)]);
-    SRecordData_Delete(&m_RecordData2[size_t(n)]);
-  }
+  if (m_DeviceStates) m_DeviceStates->FreeAll();
   PMSmoothCalc_Delete(&m_PMSmoothCalc);
   PMFilter_Free(&m_PMFilter);
 }
@@ -201,9 +204,13 @@ void TFormMain::MnExitClick() { close(); }
 
 void TFormMain::MnCopySNToOtherDevClick() {}
 
-SRecordData* TFormMain::LiveStore(int n) const { return IsSlot(n) ? m_RecordData[size_t(n)] : nullptr; }
+SRecordData* TFormMain::LiveStore(int n) const { return m_DeviceStates ? m_DeviceStates->Live(n) : nullptr; }
 
-SRecordData* TFormMain::SecondStore(int n) const { return IsSlot(n) ? m_RecordData2[size_t(n)] : nullptr; }
+SRecordData* TFormMain::SecondStore(int n) const { return m_DeviceStates ? m_DeviceStates->Second(n) : nullptr; }
+
+platform::Rgb TFormMain::DeviceColour(int n) const {
+  return SeriesColor(m_DeviceStates ? m_DeviceStates->ColourOf(n) : n);
+}
 
 void TFormMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);

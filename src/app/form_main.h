@@ -19,6 +19,8 @@
 #include "algorithms/pm_smooth_calc.h"
 #include "app/axis_bd_set.h"
 #include "app/chart_binding.h"
+#include "app/chart_panel.h"
+#include "app/device_states.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
 #include "devices/monitor_device.h"
@@ -28,7 +30,6 @@
 
 class QAction;
 class QCheckBox;
-class QChartView;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -46,17 +47,21 @@ class TFormMain : public QMainWindow {
  public:
   // Record stores, counters, colours and curves exist for this many device
   // slots; devices above it are polled but neither recorded nor drawn.
-  static constexpr int kSlots = 50;
+  static constexpr int kSlots = SDeviceStates::kSlots;
 
-  // `usbApi` lets tests run without a USB library.
-  explicit TFormMain(QWidget* parent = nullptr, UsbApi usbApi = RealUsbApi());
+  // `usbApi` lets tests run without a USB library. `engineeringPages`
+  // (the command-line option "--engineering") keeps the engineering pages
+  // and menus that the set-up hides otherwise.
+  explicit TFormMain(QWidget* parent = nullptr, UsbApi usbApi = RealUsbApi(), bool engineeringPages = false);
   ~TFormMain() override;
 
   // ---- lifecycle and settings (form_main.cpp)
   void LoadSettings();
   void SaveSettings();
-  // Hides the engineering pages and menus and sets the base caption.
+  // Hides the engineering pages and menus (unless they were asked for) and
+  // sets the base caption.
   void EngineeringSetup();
+  bool m_EngineeringPages = false;
   void FormShow();
   void FormClose();
   void FormDestroy();
@@ -67,6 +72,12 @@ class TFormMain : public QMainWindow {
   SRecordData* LiveStore(int n) const;
   SRecordData* SecondStore(int n) const;
   static bool IsSlot(int n) { return n >= 0 && n < kSlots; }
+  // The curve colour of device n: it keeps its colour when renumbered.
+  platform::Rgb DeviceColour(int n) const;
+  // The device manager renumbered its devices: every device's state (stores,
+  // counters, colour, status stamp), the map-write list, the list selection
+  // and the curves move with it.
+  void OnDevicesRenumbered(const DeviceRemap& map);
 
   // ---- acquisition loop and reply handling (form_main_acquisition.cpp)
   void MnUsbLibInitClick();
@@ -131,15 +142,15 @@ class TFormMain : public QMainWindow {
   int32_t m_RecordInterval = -1;  // ms; -1 = every measurement is recorded
   bool m_CloudDownload = false;   // measurement replies are ignored while set
   bool m_AvgErrorFirst = true;    // the averaging error not shown yet
-  std::array<SRecordData*, kSlots> m_RecordData{};   // live stores
-  std::array<SRecordData*, kSlots> m_RecordData2{};  // second stores
+  // Per-device state (live and second stores, counters, colours, labels),
+  // one entry per flat device index; made with the stores.
+  std::unique_ptr<SDeviceStates> m_DeviceStates;
   int32_t m_DisplayMode = 7;
   bool m_ChartMappEnlarged = false;
   bool m_DBChartDataEnlarged = false;
   PMSmoothCalc* m_PMSmoothCalc = nullptr;
   int32_t m_TimerCount = 0;
   int32_t m_PollErrors = 0;
-  std::array<int32_t, kSlots> m_MeasureCount{};
   PMFilter m_PMFilter{};
   int32_t m_LaserFileCount = 0;
   int32_t m_TimeAxisUnit = -1;
@@ -194,8 +205,8 @@ class TFormMain : public QMainWindow {
   app::VclTimer* TimerRecord = nullptr;
 
   // Charts (the two panels; their series are the plain data below).
-  QChartView* DBChartData = nullptr;
-  QChartView* ChartMapp = nullptr;
+  app::ChartPanel* DBChartData = nullptr;
+  app::ChartPanel* ChartMapp = nullptr;
 
   // Right-hand page control and its pages.
   QTabWidget* PanelRight = nullptr;
@@ -334,7 +345,7 @@ class TFormMain : public QMainWindow {
   platform::ChartSeries Series910{platform::SeriesKind::HorizBar};
   platform::ChartModel DBChartDataModel;
   platform::ChartModel ChartMappModel;
-  app::ChartBinding* DBChartDataBinding = nullptr;
+  app::ChartBinding* DBChartDataBinding = nullptr;  // the panels' own
   app::ChartBinding* ChartMappBinding = nullptr;
   bool m_MarksShown = false;
   // Pushes the plain chart data to the panels at the next event-loop turn

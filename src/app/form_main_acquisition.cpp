@@ -109,7 +109,7 @@ void TFormMain::Timer1Timer() {
   SMonitorDevice& md = *m_MonitorDevice;
   const double t0 = platform::Now();
 
-  if (md.m_UseSerial || md.m_UseUsb || md.m_UseEthernet) {
+  if (md.ReadsEveryDevice()) {
     for (int i = 0; i < md.GetDeviceCount(); ++i) {
       try {
         PollDevice(i);
@@ -303,8 +303,8 @@ void TFormMain::HandleDeviceReply(int i, int code) {
       if (m_CloudDownload) break;
       SetTimeAxisUnit();
       if (m_RecordInterval < 0) RecordSample(i);
-      if (IsSlot(i)) {
-        const int32_t c = ++m_MeasureCount[size_t(i)];
+      if (SDeviceState* st = m_DeviceStates->At(i)) {
+        const int32_t c = ++st->measureCount;
         if (c % 100 == 10 && i < 3) {
           const double now = platform::Now();
           const double secs = (now - m_StatusTime[size_t(i)]) * 86400.0;
@@ -371,8 +371,42 @@ void TFormMain::HandleDeviceReply(int i, int code) {
 // ---- device list and current device
 
 std::string TFormMain::DeviceListText(int i) {
-  const QListWidgetItem* colour = ListBoxColor->item(i);
-  return IntToStr(i + 1) + ":" + m_MonitorDevice->GetDeviceLabel(i) + "-" + (colour ? Utf8(colour->text()) : "");
+  const QListWidgetItem* colour = ListBoxColor->item(m_DeviceStates->ColourOf(i));
+  const std::string label = m_MonitorDevice->GetDeviceLabel(i);
+  // The label the device's records go under should it go away.
+  if (SDeviceState* st = m_DeviceStates->At(i)) st->label = label;
+  return IntToStr(i + 1) + ":" + label + "-" + (colour ? Utf8(colour->text()) : "");
+}
+
+void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
+  if (!m_DeviceStates) return;
+  m_DeviceStates->Remap(map);
+  // A curve's own colour (its legend and default) is its device's.
+  for (int n = 0; n < kSlots; ++n)
+    Series[size_t(n + 1)].SetColour(SeriesColor(m_DeviceStates->ColourOf(n)));
+  // The status stamps of the first three devices go with them.
+  const double now = platform::Now();
+  std::array<double, 3> stamps = {now, now, now};
+  for (int old = 0; old < 3; ++old)
+    if (const int n = map.NewOf(old); n >= 0 && n < 3) stamps[size_t(n)] = m_StatusTime[size_t(old)];
+  m_StatusTime = stamps;
+  std::vector<int> writes;
+  for (int n : m_MapWriteDevices)
+    if (const int to = map.NewOf(n); to >= 0) writes.push_back(to);
+  m_MapWriteDevices = writes;  // closing up keeps the order
+
+  // The list: the same devices selected, the current one current.
+  std::vector<int> selected;
+  for (int row = 0; row < ListBoxUsbDeviceName->count(); ++row)
+    if (ListBoxUsbDeviceName->item(row)->isSelected())
+      if (const int to = map.NewOf(row); to >= 0) selected.push_back(to);
+  ListBoxUsbDeviceName->clearSelection();
+  ListBoxUsbDeviceName->setCurrentRow(m_MonitorDevice->m_CurrentDevice, QItemSelectionModel::NoUpdate);
+  RefreshDeviceList();
+  for (int row : selected)
+    if (QListWidgetItem* it = ListBoxUsbDeviceName->item(row)) it->setSelected(true);
+  // The curves are drawn again from the stores that moved.
+  if (m_ViewKind == 1) ShowCurves(m_DisplayMode);
 }
 
 void TFormMain::RefreshDeviceList() {

@@ -18,6 +18,7 @@
 
 #include "app/calibration_math.h"
 #include "app/form_main.h"
+#include "app/vcl_list_box.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -153,7 +154,8 @@ void TFormMain::BuildCalibrationWidgets() {
   connect(Button1To0, &QPushButton::clicked, this, [this] { Button1To0Click(); });
   connect(ButtonYLineAdd, &QPushButton::clicked, this, [this] { ButtonYLineAddClick(); });
   connect(ButtonAutoBD, &QPushButton::clicked, this, [this] { ButtonAutoBDClick(); });
-  connect(ListBoxPonitNo, &QListWidget::itemClicked, this, [this] { ListBoxPonitNoClick(); });
+  app::OnListBoxClick(ListBoxPonitNo, [this] { ListBoxPonitNoClick(); });
+  app::OnListBoxClick(ListBoxMappPoint, [this] { ListBoxMappPointClick(); });
   connect(CheckBoxPM25AndPM10, &QCheckBox::toggled, this, [this] { CheckBoxPM25AndPM10Click(); });
   connect(EditBottomAdd, &QLineEdit::textChanged, this, [this] { EditBottomAddChange(); });
   connect(EditPM25Area, &QLineEdit::textChanged, this, [this] { EditPM25AreaChange(); });
@@ -366,7 +368,8 @@ void TFormMain::ShowDeviceMapCurve(int n) {
   platform::ChartSeries& series = Series[size_t(s)];
   series.Clear();
   if (!map) return;
-  const platform::Rgb colour = SeriesColor(n);
+  const platform::Rgb colour = DeviceColour(n);
+  series.SetColour(colour);
   const int count = std::min<int>(map->count, kCalMapPoints);
   for (int i = 0; i < count; ++i) series.AddXY(map->pt[i].x * 0.1, map->pt[i].y * 0.1, "", colour);
 }

@@ -102,25 +102,21 @@ bool TFormMain::DownloadCloudData() {
     return false;
   }
 
-  const int b = m_MonitorDevice->GetDeviceCount();
   const int cloudBefore = cloud.GetDeviceCount();
   const int count = cloud.GetDeviceList(group);
   // The devices this listing names are the last `count` of the cloud list
   // (appended now, or held from the last listing), not slots 0..
   const int firstSlot = std::max(0, cloud.GetDeviceCount() - count);
   const bool relisted = cloud.GetDeviceCount() == cloudBefore;
-  const int cloudFlatBase = m_MonitorDevice->GetDeviceCount(0) + m_MonitorDevice->GetDeviceCount(1) +
-                            m_MonitorDevice->GetDeviceCount(2) + m_MonitorDevice->GetDeviceCount(3);
 
   BuildCloudWidgets();
   ProgressBar1->setRange(0, count > 0 ? count : 1);
   int skipped = 0;
   for (int i = 0; i < count; ++i) {
     ProgressBar1->setValue(i);
-    // Names answered from the last listing refill those devices' own
-    // stores; new devices get the stores behind every device listed before.
-    const int storeIndex = relisted ? cloudFlatBase + firstSlot + i : b + i;
-    SRecordData* store = LiveStore(storeIndex);
+    // Each listed device's own store: names answered from the last listing
+    // refill their devices' stores.
+    SRecordData* store = LiveStore(m_MonitorDevice->IndexOf(kTransportCloud, firstSlot + i));
     if (!store) {
       ++skipped;
       continue;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/data_files.h"
 #include "app/form_main.h"
@@ -53,6 +54,19 @@ void ReportNoStore(int skipped) {
   if (skipped > 0)
     platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
                           "个文件未读入");
+}
+
+// Runs `work` with the acquisition timer stopped and starts it again; what
+// `work` tells the operator is shown afterwards, so that no box holds the
+// acquisition.
+void WithAcquisitionPaused(TFormMain& w, const std::function<void()>& work) {
+  {
+    platform::DeferMessages deferred;
+    w.Timer1->SetEnabled(false);
+    work();
+    w.Timer1->SetEnabled(true);
+  }
+  platform::FlushMessages();
 }
 
 // The chosen files of the open dialog, starting in the data folder.
@@ -251,31 +265,29 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   const int m = m_OpenedFileCount > 0 ? m_OpenedFileCount : m_MonitorDevice->GetDeviceCount();
   std::set<std::string> used;
   std::vector<std::string> failed;
-  for (int n = 0; n < m; ++n) {
-    const SRecordData* store = LiveStore(n);
+  auto save = [&](const SRecordData* store, const std::string& label) {
     // A store without records has nothing to save (no file is written).
-    if (!store || store->m_Count < 1 || !store->m_Records) continue;
-    const std::string name = datafiles::RecordingFileName(dir, m_MonitorDevice->GetDeviceLabel(n), stamp, used);
+    if (!store || store->m_Count < 1 || !store->m_Records) return;
+    const std::string name = datafiles::RecordingFileName(dir, label, stamp, used);
     if (SRecordData_SaveToFile(store, name) < 0) failed.push_back(name);
     platform::SleepMs(2);
-  }
+  };
+  for (int n = 0; n < m; ++n) save(LiveStore(n), m_MonitorDevice->GetDeviceLabel(n));
+  // Devices that went away keep their records until saved with the rest.
+  for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
   ReportSaveErrors(failed);
   return failed.empty();
 }
 
 void TFormMain::MnSaveAllFilesToParentFilesClick() {
-  Timer1->SetEnabled(false);
-  SaveAllRecordFiles("");
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this] { SaveAllRecordFiles(""); });
 }
 
 void TFormMain::MnSaveStrFilesClick() {
   platform::EnsureDir(platform::ProgramPath(kDataFolder));
   const std::string name = app::SaveFileName("", DataFolder(), "");
   if (name.empty()) return;
-  Timer1->SetEnabled(false);
-  SaveAllRecordFiles(datafiles::FolderOf(name));
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this, &name] { SaveAllRecordFiles(datafiles::FolderOf(name)); });
 }
 
 void TFormMain::MnOpenStrFilesClick() {
@@ -461,8 +473,9 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(first, 0); n < end; ++n) in.stores.push_back(LiveStore(n));
-  in.first = LiveStore(0);
-  in.startTime = m_StatusTime[0];
+  // The rows follow the first device exported: store 0 when all devices
+  // are, the selected device's own store when only it is.
+  in.first = in.stores.empty() ? nullptr : in.stores.front();
   const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(datafiles::ExportLines(in)));
   if (!ok) ReportSaveErrors({fileName});
   return ok;
@@ -473,9 +486,7 @@ void TFormMain::ButtonOutToExcelClick() {
   std::string name = app::SaveFileName("", DataFolder(), "*.csv");
   if (name.empty()) return;
   if (datafiles::ExtensionOf(name).empty()) name += ".csv";
-  Timer1->SetEnabled(false);
-  ExportRecordsText(name);
-  Timer1->SetEnabled(true);
+  WithAcquisitionPaused(*this, [this, &name] { ExportRecordsText(name); });
 }
 
 void TFormMain::MnSaveToTxtClick() { ButtonOutToExcelClick(); }

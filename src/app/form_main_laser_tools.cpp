@@ -22,6 +22,7 @@
 #include "app/analysis_edits.h"
 #include "app/form_main.h"
 #include "app/modal_hook.h"
+#include "app/vcl_list_box.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
@@ -90,7 +91,7 @@ void TFormMain::BuildAnalysisWidgets() {
   ButtonWaveInfo = new QPushButton(QString::fromUtf8("WaveIno"), box);
   ButtonWaveInfo->setObjectName("ButtonWaveInfo");
   form->addRow(ButtonWaveInfo);
-  ListBoxLineR = new QListWidget(box);
+  ListBoxLineR = new app::VclListBox(box);
   ListBoxLineR->setObjectName("ListBoxLineR");
   form->addRow(ListBoxLineR);
   if (TabSheet24) {
@@ -167,7 +168,7 @@ void TFormMain::BuildAnalysisWidgets() {
   connect(ButtonScanLineR, &QPushButton::clicked, this, [this] { ButtonScanLineRClick(); });
   connect(ButtonWaveInfo, &QPushButton::clicked, this, [this] { ButtonWaveInfoClick(); });
   if (ListBoxDotLineX)
-    connect(ListBoxDotLineX, &QListWidget::itemClicked, this, [this] { ListBoxDotLineXClick(); });
+    app::OnListBoxClick(ListBoxDotLineX, [this] { ListBoxDotLineXClick(); });
   connect(TrackBarFilterSize, &QSlider::valueChanged, this, [this] { TrackBarFilterSizeChange(); });
   connect(TrackBarShowSecUnit, &QSlider::valueChanged, this, [this] { TrackBarShowSecUnitChange(); });
 }

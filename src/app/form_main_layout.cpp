@@ -1,7 +1,5 @@
 // The workbench window's components: menus, the two chart panels, the
 // right-hand page control with its pages, the status bar and the timers.
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,10 +14,9 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "app/form_main.h"
-#include "platform/hooks.h"
+#include "app/vcl_list_box.h"
 
 using app::Q;
 
@@ -56,26 +53,6 @@ std::vector<std::string> numbers(int from, int to) {
   std::vector<std::string> v;
   for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
   return v;
-}
-
-QChartView* chartView(QWidget* parent, const char* name) {
-  auto* chart = new QChart;
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart->legend()->hide();
-  auto* x = new QValueAxis;
-  auto* y = new QValueAxis;
-  x->setObjectName("BottomAxis");
-  y->setObjectName("LeftAxis");
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  auto* v = app::Named(new QChartView(chart, parent), name);
-  v->setRenderHint(QPainter::Antialiasing, false);
-  return v;
-}
-
-QValueAxis* axisOf(QChartView* v, Qt::Alignment a) {
-  const auto axes = v->chart()->axes(a == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
-  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
 }
 
 }  // namespace
@@ -194,21 +171,19 @@ void TFormMain::BuildCharts() {
   for (int k = 51; k <= 80; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 51) / 10]);
   for (int k = 82; k <= 101; ++k) Series[size_t(k)].SetMarkerShape(kShapes[3 + (k - 82) / 10]);
 
-  DBChartData = chartView(this, "DBChartData");
-  ChartMapp = chartView(this, "ChartMapp");
+  DBChartData = app::Named(new app::ChartPanel(this), "DBChartData");
+  ChartMapp = app::Named(new app::ChartPanel(this), "ChartMapp");
   DBChartDataModel.legend = false;
   DBChartDataModel.SetLeftAxis(0, 1050);
   DBChartDataModel.left.title = "ug/m^3";
   DBChartDataModel.bottom.title = "时间【小时：分钟】";
   ChartMappModel.legend = false;
 
-  DBChartDataBinding = new app::ChartBinding(DBChartData->chart(), axisOf(DBChartData, Qt::AlignBottom),
-                                             axisOf(DBChartData, Qt::AlignLeft), this);
-  ChartMappBinding = new app::ChartBinding(ChartMapp->chart(), axisOf(ChartMapp, Qt::AlignBottom),
-                                           axisOf(ChartMapp, Qt::AlignLeft), this);
-  for (int k = 1; k <= 50; ++k) DBChartDataBinding->bind(&Series[size_t(k)]);
-  DBChartDataBinding->bind(&Series910);
-  for (int k = 51; k <= 111; ++k) ChartMappBinding->bind(&Series[size_t(k)]);
+  DBChartDataBinding = DBChartData->binding();
+  ChartMappBinding = ChartMapp->binding();
+  for (int k = 1; k <= 50; ++k) DBChartData->bind(&Series[size_t(k)]);
+  DBChartData->bind(&Series910);
+  for (int k = 51; k <= 111; ++k) ChartMapp->bind(&Series[size_t(k)]);
 }
 
 void TFormMain::BuildRightPanel() {
@@ -412,19 +387,13 @@ void TFormMain::ConnectHandlers() {
   connect(N18, &QAction::triggered, this, [this] { N18Click(); });
   connect(TimerEnable1, &QAction::triggered, this, [this] { TimerEnable1Click(); });
   connect(N22, &QAction::triggered, this, [this] { N22Click(); });
-  connect(ListBoxUsbDeviceName, &QListWidget::itemClicked, this, [this] { ListBoxUsbDeviceNameClick(); });
-  connect(ListBoxReadState, &QListWidget::itemClicked, this, [this] { ListBoxReadStateClick(); });
+  app::OnListBoxClick(ListBoxUsbDeviceName, [this] { ListBoxUsbDeviceNameClick(); });
+  app::OnListBoxClick(ListBoxReadState, [this] { ListBoxReadStateClick(); });
   connect(PanelRight, &QTabWidget::currentChanged, this, [this](int i) {
     if (PanelRight->widget(i) == TabSheet25) TabSheet25Show();
   });
   connect(CheckBoxShowSelected, &QCheckBox::toggled, this, [this] { CheckBoxShowSelectedClick(); });
   connect(CheckBoxTimeMSCount, &QCheckBox::toggled, this, [this] { CheckBoxTimeMSCountClick(); });
-  Timer1->OnTimer = [this] {
-    Timer1Timer();
-    platform::FlushMessages();
-  };
-  TimerRecord->OnTimer = [this] {
-    TimerRecordTimer();
-    platform::FlushMessages();
-  };
+  Timer1->OnTimer = [this] { Timer1Timer(); };
+  TimerRecord->OnTimer = [this] { TimerRecordTimer(); };
 }

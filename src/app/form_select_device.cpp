@@ -15,10 +15,11 @@
 
 #include "app/language_str_dravo.h"
 #include "app/modal_hook.h"
+#include "app/vcl_list_box.h"
 #include "devices/com_list_line.h"
 #include "devices/monitor_device.h"
-#include "devices/serial_com_set.h"
 #include "model/ini_file.h"
+#include "platform/com_port_map.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
@@ -79,7 +80,7 @@ void TFormSelectDevice::buildWidgets() {
   auto* root = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  ListBoxDevType = new QListWidget(this);
+  ListBoxDevType = new app::VclListBox(this);
   ListBoxDevType->setObjectName("ListBoxDevType");
   ListBoxDevType->setFixedWidth(220);
   top->addWidget(ListBoxDevType);
@@ -130,7 +131,7 @@ void TFormSelectDevice::buildWidgets() {
   root->addWidget(Label1);
 
   auto* ports = new QHBoxLayout;
-  ListBoxCom = new QListWidget(this);
+  ListBoxCom = new app::VclListBox(this);
   ListBoxCom->setObjectName("ListBoxCom");
   auto* buttons = new QVBoxLayout;
   ButtonAdd = new QPushButton(Q("添加 》"), this);
@@ -141,7 +142,7 @@ void TFormSelectDevice::buildWidgets() {
   buttons->addWidget(ButtonAdd);
   buttons->addWidget(ButtonDelete);
   buttons->addStretch();
-  ListBoxDeviceList = new QListWidget(this);
+  ListBoxDeviceList = new app::VclListBox(this);
   ListBoxDeviceList->setObjectName("ListBoxDeviceList");
   ports->addWidget(ListBoxCom);
   ports->addLayout(buttons);
@@ -183,7 +184,7 @@ void TFormSelectDevice::buildWidgets() {
   bottom->addWidget(ButtonCancel);
   root->addLayout(bottom);
 
-  connect(ListBoxDevType, &QListWidget::itemClicked, this, [this] { ListBoxDevTypeClick(); });
+  app::OnListBoxClick(ListBoxDevType, [this] { ListBoxDevTypeClick(); });
   connect(m_ComModeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (checked) RadioGroupComModeClick();
   });
@@ -291,9 +292,9 @@ std::string TFormSelectDevice::TypeNamePart() const {
 
 void TFormSelectDevice::FillComList() {
   ListBoxCom->clear();
-  std::vector<int> ports;
-  EnumComPorts(ports);
-  for (int p : ports) ListBoxCom->addItem(Q("COM" + PortText(p)));
+  platform::ComPortMap ports;
+  m_NewPortNumbers = ports.NewNumbers();
+  for (int p : ports.Present(m_NewPortNumbers)) ListBoxCom->addItem(Q("COM" + PortText(p)));
   if (ListBoxCom->count() > 0) ListBoxCom->setCurrentRow(0);
 }
 
@@ -372,6 +373,7 @@ void TFormSelectDevice::ButtonDeleteClick() {
 
 void TFormSelectDevice::ButtonOKClick() {
   SaveSettings();
+  platform::ComPortMap().WriteNumbers(m_NewPortNumbers);
   hide();
   const std::string modeLine = (ComModeIndex() == 0 ? "00" : "//00") + m_TypeString;
   if (m_ComList.empty())

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ class TFormSelectDevice : public QWidget {
   // For each row of ListBoxDeviceList, the port-list line it stands for
   // (-1: a row of the automatic mode, which has no line).
   std::vector<int> m_RowLine;
+  // Numbers the list gives to ports found since the last run; written to
+  // the settings file by OK only, so that Cancel writes nothing.
+  std::map<int, std::string> m_NewPortNumbers;
 
   // ---- components
   QListWidget* ListBoxDevType = nullptr;

@@ -1,5 +1,9 @@
 #include "app/vcl_timer.h"
 
+#include <QCoreApplication>
+
+#include "platform/hooks.h"
+
 namespace app {
 
 VclTimer::VclTimer(int intervalMs, QObject* parent) : QObject(parent), interval_(intervalMs) {
@@ -26,9 +30,35 @@ void VclTimer::apply() {
 
 void VclTimer::fire() {
   if (inTick_ || !OnTimer) return;
-  inTick_ = true;
-  OnTimer();
-  inTick_ = false;
+  {
+    // Cleared however the handler ends: a tick left marked as running would
+    // stop this timer for good.
+    struct Tick {
+      explicit Tick(bool& b) : b_(b) { b_ = true; }
+      ~Tick() { b_ = false; }
+      bool& b_;
+    } tick(inTick_);
+    // A box opened inside the tick would hold every following tick.
+    platform::DeferMessages deferred;
+    OnTimer();
+  }
+  if (platform::PendingMessages() > 0) PostMessageFlush();
+}
+
+void PostMessageFlush() {
+  static bool posted = false;
+  if (posted || !QCoreApplication::instance()) return;
+  posted = true;
+  // From the event loop, never from inside this timer's own signal: Qt does
+  // not run a timer again while its signal is being handled, so a box
+  // opened there would stop it.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [] {
+        posted = false;
+        platform::FlushMessages();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // A timer with the class library's rules: an interval of 0 never fires
 // (QTimer would fire on every event-loop pass), changing the interval of an
 // enabled timer restarts it, and a tick that is still running when the next
-// one is due is not re-entered.
+// one is due is not re-entered. Messages raised during a tick are shown
+// after it, from the event loop, so that an open box never holds the ticks.
 #pragma once
 
 #include <QObject>
@@ -34,5 +35,9 @@ class VclTimer : public QObject {
   bool enabled_ = false;
   bool inTick_ = false;
 };
+
+// Shows the queued messages (platform::FlushMessages) at the next turn of
+// the event loop; asking again before then changes nothing.
+void PostMessageFlush();
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/vcl_widgets.h"
 
+#include "app/vcl_list_box.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -33,7 +35,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, 
 }
 
 QListWidget* MakeListBox(QWidget* parent, const char* name, const std::vector<std::string>& items) {
-  auto* l = Named(new QListWidget(parent), name);
+  QListWidget* l = Named(new VclListBox(parent), name);
   for (const auto& s : items) l->addItem(Q(s));
   return l;
 }

@@ -70,6 +70,8 @@ W* Named(W* w, const char* name) {
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text = "");
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, bool checked = false);
+// A list box whose click handler (OnListBoxClick) runs as the class
+// library runs it (see vcl_list_box.h).
 QListWidget* MakeListBox(QWidget* parent, const char* name, const std::vector<std::string>& items = {});
 
 // Text of a widget as UTF-8.

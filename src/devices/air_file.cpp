@@ -8,16 +8,10 @@
 #include "platform/number_text.h"
 
 SAirFileDevice& SAirFile::addDevice(const std::string& name, const std::string& idText, bool frameSeen) {
-  m_Devices.emplace_back();
-  SAirFileDevice& d = m_Devices.back();
+  SAirFileDevice& d = m_Devices.AddNew();
   KVTDeviceInfo& info = d.m_Info;
-  info.Reset();
   info.m_DevName = name;
   info.m_HwIdText = idText;
-  info.m_Transport = kTransportFile;
-  info.m_Slot = static_cast<int32_t>(m_Devices.size() - 1);
-  info.m_DevNo = (*m_pDevCounter)++;
-  info.m_Enabled = 1;
   if (frameSeen) info.m_FrameSeen = 1;
   return d;
 }
@@ -87,13 +81,4 @@ bool SAirFile::AddComputedDevice(int number) {
   return true;
 }
 
-KVTDeviceInfo* SAirFile::FindDeviceById(int devNo) {
-  for (SAirFileDevice& d : m_Devices)
-    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
-  return nullptr;
-}
-
-SAirFileDevice* SAirFile::GetDevice(int slot) {
-  if (slot < 0 || slot >= GetDeviceCount()) return nullptr;
-  return &m_Devices[static_cast<size_t>(slot)];
-}
+KVTDeviceInfo* SAirFile::FindDeviceById(int devNo) { return m_Devices.Find(devNo); }

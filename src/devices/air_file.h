@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "model/air_data.h"
 #include "model/device_info.h"
 #include "model/record_data.h"
@@ -23,7 +24,7 @@ class SAirFile {
 
   // Points the part at the device-number counter shared by all transports.
   // Until then it numbers from a counter of its own.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Devices.SetCounter(counter); }
 
   // Adds a device for a TSI export and appends one record per data line
   // (lines 20 on) to `store`. A value that is not a number stops the import
@@ -44,8 +45,8 @@ class SAirFile {
   bool AddComputedDevice(int number);
 
   KVTDeviceInfo* FindDeviceById(int devNo);
-  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-  SAirFileDevice* GetDevice(int slot);
+  int GetDeviceCount() const { return m_Devices.Count(); }
+  SAirFileDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
   // File devices have nothing to read or send.
   int ReadData(int /*slot*/, uint8_t* /*frame*/) { return 0; }
 
@@ -60,7 +61,5 @@ class SAirFile {
  private:
   SAirFileDevice& addDevice(const std::string& name, const std::string& idText, bool frameSeen);
 
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
-  std::vector<SAirFileDevice> m_Devices;
+  DeviceList<SAirFileDevice> m_Devices{kTransportFile};
 };

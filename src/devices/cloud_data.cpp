@@ -49,16 +49,10 @@ int SCloudData::GetDeviceList(const std::string& group) {
 }
 
 int SCloudData::AddDevice(const std::string& name) {
-  m_Devices.emplace_back();
-  KVTDeviceInfo& info = m_Devices.back().m_Info;
-  info.Reset();
+  KVTDeviceInfo& info = m_Devices.AddNew().m_Info;
   info.m_DevName = name;
   info.m_HwIdText = name;
   info.m_MinInterval = 10;
-  info.m_Transport = kTransportCloud;
-  info.m_Slot = GetDeviceCount() - 1;
-  info.m_DevNo = (*m_pDevCounter)++;
-  info.m_Enabled = 1;
   return info.m_Slot;
 }
 
@@ -176,7 +170,7 @@ int SCloudData::ReadData(int& devNo, uint8_t* frame) {
   if (PopPacket(reinterpret_cast<uint8_t*>(id), packet) == 0) return 0;
   const int slot = FindDeviceIndexById(std::string(id, strnlen(id, kIdBytes)));
   if (slot < 0) return 0;
-  SCloudDataDevice& d = m_Devices[static_cast<size_t>(slot)];
+  SCloudDataDevice& d = m_Devices[slot];
   devNo = d.m_Info.m_DevNo;
   d.AppendRx(packet, kFrameLen);
   return d.GetFrame(frame);
@@ -188,16 +182,7 @@ int SCloudData::FindDeviceIndexById(const std::string& id) const {
   return -1;
 }
 
-KVTDeviceInfo* SCloudData::FindDeviceById(int devNo) {
-  for (SCloudDataDevice& d : m_Devices)
-    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
-  return nullptr;
-}
-
-SCloudDataDevice* SCloudData::GetDevice(int slot) {
-  if (slot < 0 || slot >= GetDeviceCount()) return nullptr;
-  return &m_Devices[static_cast<size_t>(slot)];
-}
+KVTDeviceInfo* SCloudData::FindDeviceById(int devNo) { return m_Devices.Find(devNo); }
 
 int SCloudData::WriteData(int slot, const uint8_t* bytes, int length) {
   SCloudDataDevice* d = GetDevice(slot);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "devices/ethernet_device.h"
 #include "model/device_info.h"
 #include "model/record_data.h"
@@ -34,7 +35,7 @@ class SCloudData {
   // Chooses the service (NoCloudService() or a simulated one).
   void SetLibrary(platform::CloudLib lib) { m_Lib = std::move(lib); }
   // Points the part at the device-number counter shared by all transports.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Devices.SetCounter(counter); }
 
   // True when the service accepted the login; the user name is kept anyway.
   bool Login(const std::string& user, const std::string& password);
@@ -70,8 +71,8 @@ class SCloudData {
   // refused, -1 for a bad slot.
   int WriteData(int slot, const uint8_t* bytes, int length);
 
-  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-  SCloudDataDevice* GetDevice(int slot);
+  int GetDeviceCount() const { return m_Devices.Count(); }
+  SCloudDataDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
   bool IsActive() const { return m_Active != 0; }
   int QueueCount() const { return m_QueueCount; }
   const std::vector<std::string>& DeviceNames() const { return m_DeviceNames; }
@@ -82,10 +83,8 @@ class SCloudData {
   int32_t m_HistoryInterval = 300;
 
  private:
-  std::vector<SCloudDataDevice> m_Devices;
+  DeviceList<SCloudDataDevice> m_Devices{kTransportCloud};
   uint8_t m_Active = 0;
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
   std::vector<std::string> m_DeviceNames;
   // Packet queue: a ring of kQueueSize entries, m_QueueHead the oldest.
   std::vector<uint8_t> m_Frames = std::vector<uint8_t>(size_t{kQueueSize} * kFrameLen);

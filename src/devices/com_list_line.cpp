@@ -16,7 +16,9 @@ ComListLine ParseComListLine(const std::string& line) {
   ComListLine out;
   if (line.empty() || line.rfind("//", 0) == 0) return out;
   const std::string portText = Chars(line, 1, 2);
-  const std::string modelText = Chars(line, 4, 6);
+  // The model runs from the fourth character to the next ",": a four-digit
+  // code (the fan relay's 2198) is read whole.
+  const std::string modelText = line.size() > 3 ? line.substr(3, line.find(',', 3) - 3) : std::string();
   // The port is read first: when both are bad, the port is the one named.
   if (!platform::TryStrToInt(portText, out.port)) {
     out.kind = ComListLine::kBad;

@@ -1,7 +1,8 @@
 // One line of the serial-port list file "KVTComList.txt". Characters 1-2
-// hold the port number (0 = scan every port for the model), 4-6 the model
-// code, 8 on the device's type name (not read here); lines that begin with "//" and empty
-// lines are skipped.
+// hold the port number (0 = scan every port for the model), then a ",", the
+// model code up to the next "," (three digits, four for the fan relay) and
+// the device's type name (not read here). Lines that begin with "//" and
+// empty lines are skipped.
 #pragma once
 
 #include <string>

@@ -112,7 +112,9 @@ int SKVTDecode::decodeMapRead(const uint8_t* f, KVTDeviceInfo& dev) {
   if (!dev.IsPendingSequence(U16LE(f + kSeqAt))) return 0;
   const int t = f[2];
   const int p = f[3];
-  if (!KnownMapType(t) || p >= kCalMapPoints) return 0;
+  // A raw-reading point (type 98) lands in the channel-threshold map it
+  // shares; its status write changes nothing, as 98 keeps no status row.
+  if ((!KnownMapType(t) && t != kMapRaw) || p >= kCalMapPoints) return 0;
   if (t != kMapTH) {
     CalMap* map = dev.GetMap(t);
     if (map == nullptr) return 0;

@@ -40,7 +40,7 @@ void SEthernet::Close() {
 }
 
 int SEthernet::ReadData(int& devNo) {
-  uint8_t msg[kMsgCapacity] = {};
+  uint8_t msg[kMsgCapacity];  // only the bytes received are read
   uint32_t sender = 0;
   uint32_t extra = 0;
   const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra);
@@ -51,9 +51,9 @@ int SEthernet::ReadData(int& devNo) {
     if (!m_AutoAdd || (n != 19 && n != 10 && n != 38)) return 0;
     slot = AddDevice(key);
     if (slot < 0) return 0;
-    if (n == 10) m_Devices[static_cast<size_t>(slot)].m_Info.m_ReportState = 2;
+    if (n == 10) m_Devices[slot].m_Info.m_ReportState = 2;
   }
-  SEthernetDevice& d = m_Devices[static_cast<size_t>(slot)];
+  SEthernetDevice& d = m_Devices[slot];
   devNo = d.m_Info.m_DevNo;
   return d.AppendRx(msg, n);
 }
@@ -62,39 +62,23 @@ int SEthernet::ReadDeviceFrame(int slot, uint8_t* frame) {
   if (!GetDevice(slot)) return -1;
   int devNo = -1;
   ReadData(devNo);
-  return m_Devices[static_cast<size_t>(slot)].GetFrame(frame);
+  return m_Devices[slot].GetFrame(frame);
 }
 
 int SEthernet::FindDeviceByIP(uint32_t key) const {
-  for (const SEthernetDevice& d : m_Devices)
-    if (d.m_Info.m_TransportKey == key) return d.m_Info.m_Slot;
-  return -1;
+  return m_SlotOfKey.Find(key);
 }
 
 int SEthernet::AddDevice(uint32_t key) {
   if (GetDeviceCount() >= kMaxDevices) return -1;
-  m_Devices.emplace_back();
-  KVTDeviceInfo& info = m_Devices.back().m_Info;
-  info.Reset();
+  KVTDeviceInfo& info = m_Devices.AddNew().m_Info;
   info.m_TransportKey = key;
-  info.m_Transport = kTransportEthernet;
-  info.m_Slot = GetDeviceCount() - 1;
-  info.m_DevNo = (*m_pDevCounter)++;
-  info.m_Enabled = 1;
   info.m_FrameLen = kFrameLen;
+  m_SlotOfKey.Insert(key, info.m_Slot);
   return info.m_Slot;
 }
 
-KVTDeviceInfo* SEthernet::FindDeviceById(int devNo) {
-  for (SEthernetDevice& d : m_Devices)
-    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
-  return nullptr;
-}
-
-SEthernetDevice* SEthernet::GetDevice(int slot) {
-  if (slot < 0 || slot >= GetDeviceCount()) return nullptr;
-  return &m_Devices[static_cast<size_t>(slot)];
-}
+KVTDeviceInfo* SEthernet::FindDeviceById(int devNo) { return m_Devices.Find(devNo); }
 
 int SEthernet::WriteData(int slot, const uint8_t* bytes, int length) {
   SEthernetDevice* d = GetDevice(slot);

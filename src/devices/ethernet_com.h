@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "devices/ethernet_device.h"
 #include "model/device_info.h"
+#include "platform/address_index.h"
 #include "platform/ip_dev_lib.h"
 
 class SEthernet {
@@ -25,7 +27,7 @@ class SEthernet {
 
   // Points the part at the device-number counter shared by all transports.
   // Until then it numbers from a counter of its own.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Devices.SetCounter(counter); }
 
   // InitSocket; true whatever it gave (the program goes on without LAN).
   bool Open();
@@ -57,8 +59,8 @@ class SEthernet {
   // The presence grid of the devices' last address octets; true.
   bool PrintDeviceMap(std::vector<std::string>& lines) const;
 
-  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-  SEthernetDevice* GetDevice(int slot);
+  int GetDeviceCount() const { return m_Devices.Count(); }
+  SEthernetDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
   bool IsReady() const { return m_SocketReady != 0; }
   platform::IpDevLib& Lib() { return m_Lib; }
 
@@ -72,7 +74,6 @@ class SEthernet {
 
  private:
   platform::IpDevLib m_Lib;
-  std::vector<SEthernetDevice> m_Devices;
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
+  DeviceList<SEthernetDevice> m_Devices{kTransportEthernet};
+  platform::AddressIndex m_SlotOfKey;  // the first device of each address
 };

@@ -14,6 +14,12 @@ int SNetRxBuffer::Append(const uint8_t* bytes, int length) {
 int SNetRxBuffer::GetFrame(uint8_t* frame) {
   const int len = m_FrameLen;
   if (len <= 0 || len > kCapacity) return 0;
+  // The common case: exactly one whole frame waits.
+  if (m_Count == len && m_Buf[0] == static_cast<uint8_t>(m_Head) && m_Buf[len - 1] == static_cast<uint8_t>(m_Tail)) {
+    if (frame) std::memcpy(frame, m_Buf, static_cast<size_t>(len));
+    m_Count = 0;
+    return len;
+  }
   for (;;) {
     if (m_Count < len) return 0;
     if (m_Count > kDiscardAbove) {

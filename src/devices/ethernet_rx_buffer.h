@@ -21,9 +21,11 @@ struct SNetRxBuffer {
   // goes on behind it.
   int GetFrame(uint8_t* frame);
 
-  uint8_t m_Buf[kCapacity] = {};
+  // The count and the frame rule lie before the bytes: a frame that comes
+  // whole is filed and cut within one cache line.
   int32_t m_Count = 0;
   int32_t m_FrameLen = 19;
   int32_t m_Head = 0xAA;
   int32_t m_Tail = 0xAB;
+  uint8_t m_Buf[kCapacity] = {};
 };

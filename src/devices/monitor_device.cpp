@@ -1,7 +1,10 @@
 // Composition, the flat index, per-index accessors, opening and closing.
 #include "devices/monitor_device.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "devices/transport_table.h"
 
 #include "platform/date_time.h"
 #include "platform/hooks.h"
@@ -21,46 +24,108 @@ SMonitorDevice::~SMonitorDevice() = default;
 int64_t SMonitorDevice::nowSeconds() { return platform::DateTimeToSeconds(platform::Now()); }
 
 int SMonitorDevice::GetDeviceCount(int selector) const {
-  switch (selector) {
-    case 0: return m_Usb.GetDeviceCount();
-    case 1: return m_Coms.Count();
-    case 2: return m_Zigbee.GetDeviceCount();
-    case 3: return m_Ethernet.GetDeviceCount();
-    case 4: return m_Cloud.GetDeviceCount();
-    case 5: return m_AirFile.GetDeviceCount();
-    default:
-      return m_Usb.GetDeviceCount() + m_Coms.Count() + m_Zigbee.GetDeviceCount() + m_Ethernet.GetDeviceCount() +
-             m_Cloud.GetDeviceCount() + m_AirFile.GetDeviceCount();
+  if (selector >= 0 && selector < kTransportKinds) return Transports()[size_t(selector)].count(*this);
+  int total = 0;
+  for (const TransportOps& t : Transports()) total += t.count(*this);
+  return total;
+}
+
+int SMonitorDevice::IndexOf(int kind, int slot) const {
+  const TransportOps* t = TransportOf(kind);
+  const KVTDeviceInfo* d = t ? t->device(const_cast<SMonitorDevice&>(*this), slot) : nullptr;
+  return d ? d->m_DevNo : -1;
+}
+
+bool SMonitorDevice::ReadsEveryDevice() const {
+  for (const TransportOps& t : Transports())
+    if (t.readPerDevice && t.flag && this->*t.flag) return true;
+  return false;
+}
+
+KVTDeviceInfo* SMonitorDevice::indexed(int n) {
+  if (n < 0 || size_t(n) >= m_Index.size()) return nullptr;
+  const DeviceRef& r = m_Index[size_t(n)];
+  const TransportOps* t = TransportOf(r.kind);
+  KVTDeviceInfo* d = t ? t->device(*this, r.slot) : nullptr;
+  return d && d->m_DevNo == n ? d : nullptr;
+}
+
+void SMonitorDevice::rebuildIndex() {
+  m_Index.assign(size_t(std::max(m_DevCounter, 0)), DeviceRef{});
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      const int n = t.device(*this, slot)->m_DevNo;
+      if (n < 0) continue;
+      if (size_t(n) >= m_Index.size()) m_Index.resize(size_t(n) + 1);
+      m_Index[size_t(n)] = DeviceRef{t.kind, slot};
+    }
   }
 }
 
 KVTDeviceInfo* SMonitorDevice::GetDevice(int n) {
   if (n < 0 || n >= GetDeviceCount()) return nullptr;
-  if (KVTDeviceInfo* d = m_Usb.FindDevice(n)) return d;
-  if (KVTDeviceInfo* d = m_Coms.FindCom(n)) return d;
-  if (KVTDeviceInfo* d = m_Zigbee.FindDeviceById(n)) return d;
-  if (KVTDeviceInfo* d = m_Ethernet.FindDeviceById(n)) return d;
-  if (KVTDeviceInfo* d = m_Cloud.FindDeviceById(n)) return d;
-  return m_AirFile.FindDeviceById(n);
+  // Devices are added by the transports themselves (a node or LAN sender
+  // heard for the first time): a miss rebuilds the index once.
+  if (KVTDeviceInfo* d = indexed(n)) return d;
+  rebuildIndex();
+  return indexed(n);
 }
 
 const KVTDeviceInfo* SMonitorDevice::GetDevice(int n) const {
-  // The parts' finders are not const; looking up changes nothing.
+  // The index is a cache; looking up changes no device.
   return const_cast<SMonitorDevice*>(this)->GetDevice(n);
 }
 
-void SMonitorDevice::RenumberDevices() {
+std::vector<std::string> SMonitorDevice::DeviceLabels() const {
+  std::vector<std::string> labels(size_t(std::max(m_DevCounter, 0)));
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      const KVTDeviceInfo* d = t.device(const_cast<SMonitorDevice&>(*this), slot);
+      if (d->m_DevNo < 0) continue;
+      if (size_t(d->m_DevNo) >= labels.size()) labels.resize(size_t(d->m_DevNo) + 1);
+      labels[size_t(d->m_DevNo)] = d->GetLabel();
+    }
+  }
+  return labels;
+}
+
+void SMonitorDevice::RenumberDevices(const std::vector<std::string>& labelsBefore) {
+  // Every device, in the order of its number.
+  std::vector<KVTDeviceInfo*> all;
+  int top = m_DevCounter;
+  for (const TransportOps& t : Transports()) {
+    for (int slot = 0; slot < t.count(*this); ++slot) {
+      KVTDeviceInfo* d = t.device(*this, slot);
+      all.push_back(d);
+      top = std::max(top, d->m_DevNo + 1);
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const KVTDeviceInfo* a, const KVTDeviceInfo* b) { return a->m_DevNo < b->m_DevNo; });
+
+  DeviceRemap map;
+  map.newNumber.assign(size_t(std::max(top, 0)), -1);
+  bool changed = int(all.size()) != m_DevCounter;
   int no = 0;
-  for (int i = 0; i < m_Usb.GetDeviceCount(); ++i) m_Usb.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Coms.Count(); ++i) m_Coms.Port(i).m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Zigbee.GetDeviceCount(); ++i) m_Zigbee.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Ethernet.GetDeviceCount(); ++i) m_Ethernet.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_Cloud.GetDeviceCount(); ++i) m_Cloud.GetDevice(i)->m_Info.m_DevNo = no++;
-  for (int i = 0; i < m_AirFile.GetDeviceCount(); ++i) m_AirFile.GetDevice(i)->m_Info.m_DevNo = no++;
+  for (KVTDeviceInfo* d : all) {
+    if (d->m_DevNo >= 0) map.newNumber[size_t(d->m_DevNo)] = no;
+    changed = changed || d->m_DevNo != no;
+    d->m_DevNo = no++;
+  }
   m_DevCounter = no;
-  // Step bookkeeping is kept by index: after a renumbering it would point at
-  // other devices.
-  m_StepStates.clear();
+  rebuildIndex();
+  if (!changed) return;
+
+  map.oldLabel = labelsBefore;
+  map.oldLabel.resize(map.newNumber.size());
+  std::vector<StepState> steps(static_cast<size_t>(no));
+  for (size_t old = 0; old < m_StepStates.size(); ++old)
+    if (const int n = map.NewOf(int(old)); n >= 0) steps[size_t(n)] = m_StepStates[old];
+  m_StepStates = std::move(steps);
+  const int current = map.NewOf(m_CurrentDevice);
+  m_CurrentDevice = current >= 0 ? current : 0;
+  m_LogDevice = map.NewOf(m_LogDevice);
+  if (m_OnRenumber) m_OnRenumber(map);
 }
 
 std::string SMonitorDevice::GetDeviceLabel(int n) const {
@@ -126,18 +191,20 @@ bool SMonitorDevice::SetDeviceType(int n, uint16_t modelCode) {
 
 int SMonitorDevice::OpenUsbDevices() {
   if (!m_UseUsb) return 0;
+  const std::vector<std::string> labels = DeviceLabels();
   m_Usb.OpenUsb();
-  // A second open drops the old devices and numbers the new ones after
+  // A second open drops the devices of the first; the new ones come after
   // every other device.
-  RenumberDevices();
+  RenumberDevices(labels);
   return m_Usb.GetDeviceCount();
 }
 
 void SMonitorDevice::CloseAll() {
+  const std::vector<std::string> labels = DeviceLabels();
   m_Coms.CloseAll();
   m_Usb.CloseUsb();
   m_Zigbee.Close();
-  RenumberDevices();
+  RenumberDevices(labels);
 }
 
 void SMonitorDevice::ReopenComs(int n) {

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "devices/air_file.h"
 #include "devices/cloud_data.h"
+#include "devices/device_remap.h"
 #include "devices/ethernet_com.h"
 #include "devices/kvt_decode.h"
 #include "devices/monitor_device_log.h"
@@ -56,6 +58,12 @@ class SMonitorDevice {
   // Selector 0 USB, 1 serial, 2 ZigBee, 3 Ethernet, 4 cloud, 5 file: that
   // part's count; anything else: all devices.
   int GetDeviceCount(int selector = -1) const;
+  // The flat index of the device in `slot` of transport `kind` (1 USB ..
+  // 6 file); -1 when there is none.
+  int IndexOf(int kind, int slot) const;
+  // Whether a transport whose devices are read one by one is switched on
+  // (serial, USB or LAN): then every device is polled each tick.
+  bool ReadsEveryDevice() const;
   KVTDeviceInfo* GetDevice(int n);
   const KVTDeviceInfo* GetDevice(int n) const;
   std::string GetDeviceLabel(int n) const;
@@ -71,10 +79,19 @@ class SMonitorDevice {
   CalMap* GetDeviceMap(int n, int type = -1);
   bool SetDeviceType(int n, uint16_t modelCode);
 
-  // Numbers every device 0.. in transport order and sets the shared counter
-  // to the count. Done after every removal or reopen, so no device is left
-  // behind a gap where GetDevice cannot reach it.
-  void RenumberDevices();
+  // A device keeps the number it was given for as long as it exists. Where
+  // devices went away, the others are numbered 0.. in the order of their
+  // old numbers and the shared counter is set to the count, so no device is
+  // left behind a gap where GetDevice cannot reach it; the step states,
+  // the current and the logged device move along, and the listener is
+  // handed the map. `labelsBefore`: every device's label by its number
+  // before the removal. Nothing changes (and nobody is told) when no
+  // device went away.
+  void RenumberDevices(const std::vector<std::string>& labelsBefore = {});
+  // Called with every renumbering that moved or dropped a number.
+  void SetRenumberListener(std::function<void(const DeviceRemap&)> listener) { m_OnRenumber = std::move(listener); }
+  // Every device's label, by its number.
+  std::vector<std::string> DeviceLabels() const;
 
   // ---- opening and closing
   // Opens the USB devices when the USB flag is set; the USB device count.
@@ -255,6 +272,14 @@ class SMonitorDevice {
     MapWrite write;
   };
 
+  // Where device n lives: its transport kind and vector slot.
+  struct DeviceRef {
+    int kind = 0;
+    int slot = -1;
+  };
+  KVTDeviceInfo* indexed(int n);
+  void rebuildIndex();
+
   StepState& stepState(int n);
   void finishStep(int n, KVTDeviceInfo& dev, StepOutcome outcome);
   bool stepWriteParams(int n, KVTDeviceInfo& dev);
@@ -271,4 +296,6 @@ class SMonitorDevice {
   uint8_t m_RxBuf[kRxBufferLen] = {};
   uint8_t m_TxBuf[kTxBufferLen] = {};
   std::vector<StepState> m_StepStates;  // by flat index
+  std::vector<DeviceRef> m_Index;        // by flat index; rebuilt when it misses
+  std::function<void(const DeviceRemap&)> m_OnRenumber;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 #include "devices/zigbee_frame.h"
 #include "platform/hooks.h"
 
@@ -34,66 +35,18 @@ int SMonitorDevice::SendCommand(int n, const uint8_t* frame, int frameSize) {
 
   if (n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(out, len), "-W:");
 
-  const int slot = dev->m_Slot;
-  switch (dev->m_Transport) {
-    case kTransportUsb:
-      if (len <= 0) return 0;
-      return m_Usb.WriteUsbData(slot, out, len);
-    case kTransportSerial:
-      if (len <= 0 || slot < 0 || slot >= m_Coms.Count()) return 0;
-      return m_Coms.Port(slot).WriteData(out, len);
-    case kTransportZigbee: {
-      uint8_t wrapped[zigbee::kCommandSize];
-      const uint8_t start = m_Zigbee.CoordinatorStartByte() ? m_Zigbee.CoordinatorStartByte() : zigbee::kFrameStart;
-      zigbee::BuildNodeCommand(dev->m_ZigbeeAddr, out, start, wrapped);
-      return m_Zigbee.WriteData(wrapped, zigbee::kCommandSize);
-    }
-    case kTransportEthernet:
-      return m_Ethernet.WriteData(slot, out, kvt::kLongFrameLen);
-    case kTransportCloud:
-      return m_Cloud.WriteData(slot, out, kvt::kLongFrameLen);
-    default:
-      return -3;
-  }
+  const TransportOps* t = TransportOf(dev->m_Transport);
+  return t ? t->send(*this, *dev, out, len) : -3;
 }
 
 int SMonitorDevice::ReadDeviceData(int n, uint8_t* buffer, int capacity) {
   KVTDeviceInfo* dev = GetDevice(n);
   if (!dev) return -1;
   if (buffer == nullptr || capacity <= 0) return 0;
-  const int frameLen = dev->GetFrameLength();
-  const int slot = dev->m_Slot;
-  switch (dev->m_Transport) {
-    case kTransportUsb: {
-      // One report: the report number, then the frame. A device whose frame
-      // length is not known yet reports long frames.
-      const int want = std::min((frameLen > 0 ? frameLen : kvt::kLongFrameLen) + 1, capacity);
-      const int got = m_Usb.ReadUsbData(slot, buffer, want);
-      if (got <= 1) return 0;
-      std::memmove(buffer, buffer + 1, size_t(got - 1));
-      return got - 1;
-    }
-    case kTransportSerial: {
-      if (slot < 0 || slot >= m_Coms.Count()) return 0;
-      LPSTDCom& port = m_Coms.Port(slot);
-      if (m_MapType == kMapRaw) return port.ReadDataTo(buffer, std::min(capacity, kRxBufferLen));
-      const int r = port.ReadFrame(frameLen, port.m_HeadByte);
-      if (r < 1) return r;
-      const int copied = std::min({r, capacity, LPSTDCom::kRxBufferSize});
-      std::memcpy(buffer, port.RxBuffer(), size_t(copied));
-      return copied;
-    }
-    case kTransportZigbee:
-    case kTransportCloud:
-    case kTransportFile:
-      return 0;  // their frames come through PollZigbee, PollCloud and the file part
-    case kTransportEthernet: {
-      if (capacity < kvt::kLongFrameLen) return 0;
-      return m_Ethernet.ReadDeviceFrame(slot, buffer);
-    }
-    default:
-      return -3;
-  }
+  // ZigBee, cloud and file devices read nothing here: their frames come
+  // through PollZigbee, PollCloud and the file part.
+  const TransportOps* t = TransportOf(dev->m_Transport);
+  return t ? t->read(*this, *dev, buffer, capacity) : -3;
 }
 
 int SMonitorDevice::ReadAndProcess(int n, SAirData* sample) {
@@ -119,8 +72,7 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
   if (!m_Zigbee.IsActive()) return 0;
   uint8_t frame[zigbee::kMaxFrame] = {};
   int devNo = -1;
-  int len = m_Zigbee.PollDeviceFrame(devNo, frame);
-  if (len <= 0 && devNo < 0) len = m_Zigbee.ReceiveFrame(devNo, frame);
+  const int len = TransportOf(kTransportZigbee)->poll(*this, devNo, frame);
   if (len <= 0 || devNo < 0) return 0;
   devIndex = devNo;
   const int r = OnDeviceData(devNo, frame, len);
@@ -135,10 +87,9 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
 
 int SMonitorDevice::PollCloud(int& devIndex) {
   devIndex = -1;
-  if (!m_Cloud.IsActive()) return 0;
   uint8_t frame[kvt::kLongFrameLen] = {};
   int devNo = -1;
-  const int len = m_Cloud.ReadData(devNo, frame);
+  const int len = TransportOf(kTransportCloud)->poll(*this, devNo, frame);
   if (len <= 0 || devNo < 0) return 0;
   devIndex = devNo;
   // Logged as it arrived, before decoding changes anything in place.
@@ -151,10 +102,7 @@ int SMonitorDevice::PollCloud(int& devIndex) {
 bool SMonitorDevice::SendZigbeeByAddress(const std::string& address, const uint8_t* frame) {
   uint16_t addr = 0;
   if (frame == nullptr || !zigbee::ParseNodeAddressText(address, addr)) return false;
-  uint8_t wrapped[zigbee::kCommandSize];
-  const uint8_t start = m_Zigbee.CoordinatorStartByte() ? m_Zigbee.CoordinatorStartByte() : zigbee::kFrameStart;
-  zigbee::BuildNodeCommand(addr, frame, start, wrapped);
-  return m_Zigbee.WriteData(wrapped, zigbee::kCommandSize) > 0;
+  return m_Zigbee.SendNodeFrame(addr, frame) > 0;
 }
 
 bool SMonitorDevice::QueryZigbeeNode(const std::string& address) {

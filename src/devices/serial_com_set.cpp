@@ -7,7 +7,7 @@
 
 #include "platform/com_port_map.h"
 
-LPComs::LPComs() { m_Ports.reserve(kMaxPorts); }
+LPComs::LPComs() { m_Ports.Reserve(kMaxPorts); }
 
 LPComs::~LPComs() = default;
 
@@ -39,15 +39,10 @@ bool LPComs::AddCom(int port, uint16_t model, const std::string& name) {
   KVTDeviceInfo& rec = com.m_Info;
   rec.Reset();
   rec.m_DevName = name;
-  rec.m_Transport = kTransportSerial;
-  rec.m_Slot = Count();
-  rec.m_DevNo = *m_pDevCounter;
-  rec.m_Enabled = 1;
   rec.SetModelCode(model);
   ApplyComType(com, model);
   if (!com.OpenCom(port, 1)) return false;
-  m_Ports.push_back(std::move(com));
-  ++*m_pDevCounter;
+  m_Ports.Add(std::move(com));
   return true;
 }
 
@@ -104,15 +99,11 @@ bool LPComs::ScanComs(uint16_t model, const std::string& name, const std::vector
 
 bool LPComs::SetComType(KVTDeviceInfo& rec, uint16_t model) {
   rec.SetModelCode(model);
-  if (rec.m_Slot >= 0 && rec.m_Slot < Count()) ApplyComType(m_Ports[size_t(rec.m_Slot)], model);
+  if (LPSTDCom* port = GetPort(rec.m_Slot)) ApplyComType(*port, model);
   return true;
 }
 
-KVTDeviceInfo* LPComs::FindCom(int devNo) {
-  for (auto& p : m_Ports)
-    if (p.m_Info.m_DevNo == devNo) return &p.m_Info;
-  return nullptr;
-}
+KVTDeviceInfo* LPComs::FindCom(int devNo) { return m_Ports.Find(devNo); }
 
 void EnumComPorts(std::vector<int>& list) {
   list.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "devices/fan_com.h"
 #include "devices/serial_com.h"
 #include "model/device_info.h"
@@ -24,7 +25,7 @@ class LPComs {
   LPComs& operator=(const LPComs&) = delete;
 
   // Points the set at the device-number counter shared by all transports.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Ports.SetCounter(counter); }
 
   // Opens the numbered port as a device of the model, or hands it to the
   // relay (model 2198 or the fan port: true, no device). False when the
@@ -42,21 +43,20 @@ class LPComs {
   // The record whose m_DevNo is the number; null when none.
   KVTDeviceInfo* FindCom(int devNo);
   // Closes and removes every device port (the relay stays).
-  void CloseAll() { m_Ports.clear(); }
+  void CloseAll() { m_Ports.Clear(); }
 
-  int Count() const { return static_cast<int>(m_Ports.size()); }
-  LPSTDCom& Port(int slot) { return m_Ports[size_t(slot)]; }
+  int Count() const { return m_Ports.Count(); }
+  LPSTDCom& Port(int slot) { return m_Ports[slot]; }
+  // The port in a slot; null for a bad slot.
+  LPSTDCom* GetPort(int slot) { return m_Ports.Get(slot); }
 
-  std::vector<LPSTDCom> m_Ports;
+  DeviceList<LPSTDCom> m_Ports{kTransportSerial};
   int32_t m_FanPort = 0;       // a port number that goes to the relay
   int32_t m_ExcludedPort = 0;  // a port number ScanComs leaves alone
   SFanCom m_Fan;
 
  private:
   static void ApplyComType(LPSTDCom& port, uint16_t model);
-
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
 };
 
 // The machine's serial port numbers (list replaced): every mapped port

@@ -1,6 +1,7 @@
 #include "devices/usb_io.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/hooks.h"
@@ -12,7 +13,7 @@ LibUsbIO::~LibUsbIO() { CloseUsb(); }
 int LibUsbIO::OpenUsb() {
   // Handles of an earlier open would otherwise stay claimed for good.
   CloseUsb();
-  m_Devices.clear();
+  m_Devices.Clear();
 
   libusb_context* ctx = nullptr;
   if (m_Api.init(&ctx) != 0 || ctx == nullptr) {
@@ -58,16 +59,9 @@ bool LibUsbIO::AddDevice(int index, libusb_device** list) {
 
   SUsbDevice dev;
   if (dev.Open(m_Api, list[index]) != 0) return true;
-  m_Devices.push_back(std::move(dev));
-  SUsbDevice& added = m_Devices.back();
-  KVTDeviceInfo& rec = added.m_Info;
   // Reset keeps the handle mark and the cleared model and firmware date.
-  rec.Reset();
-  rec.m_Transport = 1;
-  rec.m_Slot = GetDeviceCount() - 1;
-  rec.m_DevNo = *m_pDevCounter;
-  rec.m_Enabled = 1;
-  ++*m_pDevCounter;
+  dev.m_Info.Reset();
+  m_Devices.Add(std::move(dev));
   return true;
 }
 
@@ -77,21 +71,20 @@ bool LibUsbIO::SlotUsable(int slot) const {
 
 int LibUsbIO::ReadUsbData(int slot, uint8_t* buf, int length) {
   if (!SlotUsable(slot)) return 0;
-  return m_Devices[static_cast<size_t>(slot)].Read(m_Api, buf, length);
+  return m_Devices[slot].Read(m_Api, buf, length);
+}
+
+int LibUsbIO::ReadFrame(int slot, uint8_t* frame, int length) {
+  if (frame == nullptr || length <= 0) return 0;
+  const int got = ReadUsbData(slot, frame, length + 1);
+  if (got <= 1) return 0;
+  std::memmove(frame, frame + 1, size_t(got - 1));
+  return got - 1;
 }
 
 int LibUsbIO::WriteUsbData(int slot, const uint8_t* bytes, int length) {
   if (!SlotUsable(slot)) return 0;
-  return m_Devices[static_cast<size_t>(slot)].Write(m_Api, bytes, length);
+  return m_Devices[slot].Write(m_Api, bytes, length);
 }
 
-KVTDeviceInfo* LibUsbIO::FindDevice(int devNo) {
-  for (SUsbDevice& d : m_Devices)
-    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
-  return nullptr;
-}
-
-SUsbDevice* LibUsbIO::GetDevice(int slot) {
-  if (slot < 0 || slot >= GetDeviceCount()) return nullptr;
-  return &m_Devices[static_cast<size_t>(slot)];
-}
+KVTDeviceInfo* LibUsbIO::FindDevice(int devNo) { return m_Devices.Find(devNo); }

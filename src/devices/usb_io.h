@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "devices/usb_api.h"
 #include "devices/usb_device.h"
 #include "model/device_info.h"
@@ -21,7 +22,7 @@ class LibUsbIO {
 
   // Points the part at the device-number counter shared by all transports.
   // Until then it numbers from a counter of its own.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Devices.SetCounter(counter); }
 
   // Initialises the library and opens every known device; the number of
   // devices held. A library left open by an earlier call is closed first
@@ -39,20 +40,22 @@ class LibUsbIO {
   // library is not open or the slot is bad (see SUsbDevice for the rest).
   int ReadUsbData(int slot, uint8_t* buf, int length);
   int WriteUsbData(int slot, const uint8_t* bytes, int length);
+  // One device frame of up to `length` bytes: a report of length + 1 read,
+  // its leading report number dropped. The frame's length, 0 when nothing
+  // (or only the report number) came.
+  int ReadFrame(int slot, uint8_t* frame, int length);
   // The record of the first device with that device number, or null.
   KVTDeviceInfo* FindDevice(int devNo);
 
-  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-  SUsbDevice* GetDevice(int slot);
+  int GetDeviceCount() const { return m_Devices.Count(); }
+  SUsbDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
   bool IsOpened() const { return m_Opened != 0; }
 
  private:
   bool SlotUsable(int slot) const;
 
   UsbApi m_Api;
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
-  std::vector<SUsbDevice> m_Devices;
+  DeviceList<SUsbDevice> m_Devices{kTransportUsb};
   uint16_t m_VendorIds[kIdPairs] = {0xFFF1, 0xFFFF, 0x16C0};
   uint16_t m_ProductIds[kIdPairs] = {0xFFF2, 0xFFFF, 0x05DF};
   libusb_context* m_Context = nullptr;

@@ -3,7 +3,7 @@
 #include "platform/hooks.h"
 #include "platform/com_port_map.h"
 
-SZigbeeCom::SZigbeeCom() { m_Devices.reserve(kMaxDevices); }
+SZigbeeCom::SZigbeeCom() { m_Devices.Reserve(kMaxDevices); }
 
 SZigbeeCom::~SZigbeeCom() { m_Port.Close(); }
 
@@ -94,7 +94,7 @@ int SZigbeeCom::ReceiveFrame(int& devNo, uint8_t* frame) {
       DropHeld(spot.length);
       continue;
     }
-    SZigbeeDevice& d = m_Devices[static_cast<size_t>(idx)];
+    SZigbeeDevice& d = m_Devices[idx];
     if (d.Fill() + nf.dataLen > SZigbeeDevice::kMaxHeld) {
       // The device's earlier frames leave first; this coordinator frame
       // stays held until the next call.
@@ -112,15 +112,15 @@ int SZigbeeCom::ReceiveFrame(int& devNo, uint8_t* frame) {
   }
 
   if (first >= 0) {
-    SZigbeeDevice& fd = m_Devices[static_cast<size_t>(first)];
+    SZigbeeDevice& fd = m_Devices[first];
     devNo = fd.m_Info.m_DevNo;
     int r = fd.ExtractFrame(frame);
     if (r != 0) return r;
   }
   // Frames completed for other nodes, or left behind when routing had to
   // wait for a device to empty, go out before newer ones are cut.
-  for (size_t i = 0; i < m_Devices.size(); ++i) {
-    if (static_cast<int>(i) == first) continue;
+  for (int i = 0; i < m_Devices.Count(); ++i) {
+    if (i == first) continue;
     int r = m_Devices[i].ExtractFrame(frame);
     if (r != 0) {
       devNo = m_Devices[i].m_Info.m_DevNo;
@@ -144,9 +144,15 @@ int SZigbeeCom::PollDeviceFrame(int& devNo, uint8_t* frame) {
   return -1;
 }
 
+int SZigbeeCom::PollFrame(int& devNo, uint8_t* frame) {
+  const int len = PollDeviceFrame(devNo, frame);
+  if (len > 0 || devNo >= 0) return len;
+  return ReceiveFrame(devNo, frame);
+}
+
 int SZigbeeCom::FindDeviceByAddress(uint16_t address) const {
-  for (size_t i = 0; i < m_Devices.size(); ++i)
-    if (m_Devices[i].m_Info.m_ZigbeeAddr == address) return static_cast<int>(i);
+  for (int i = 0; i < m_Devices.Count(); ++i)
+    if (m_Devices[i].m_Info.m_ZigbeeAddr == address) return i;
   return -1;
 }
 
@@ -154,32 +160,23 @@ int SZigbeeCom::AddDevice(uint16_t address, uint16_t node) {
   // The room reserved at construction is never exceeded, so devices are
   // never moved while callers hold pointers to their records.
   if (GetDeviceCount() >= kMaxDevices) return -1;
-  m_Devices.emplace_back();
-  const int idx = GetDeviceCount() - 1;
-  KVTDeviceInfo& rec = m_Devices.back().m_Info;
+  KVTDeviceInfo& rec = m_Devices.AddNew().m_Info;
   rec.m_ZigbeeAddr = address;
   rec.m_ZigbeeNode = node;
-  rec.Reset();
-  rec.m_Transport = kTransportZigbee;
-  rec.m_Slot = idx;
-  rec.m_DevNo = *m_pDevCounter;
-  rec.m_Enabled = 1;
-  ++*m_pDevCounter;
-  return idx;
+  return rec.m_Slot;
 }
 
-KVTDeviceInfo* SZigbeeCom::FindDeviceById(int devNo) {
-  for (SZigbeeDevice& d : m_Devices)
-    if (d.m_Info.m_DevNo == devNo) return &d.m_Info;
-  return nullptr;
-}
+KVTDeviceInfo* SZigbeeCom::FindDeviceById(int devNo) { return m_Devices.Find(devNo); }
 
 int SZigbeeCom::WriteData(const uint8_t* bytes, int count) {
   if (!m_Port.IsOpen() || bytes == nullptr || count <= 0 || count > kTxCapacity) return 0;
   return m_Port.Write(bytes, static_cast<size_t>(count));
 }
 
-SZigbeeDevice* SZigbeeCom::GetDevice(int index) {
-  if (index < 0 || index >= GetDeviceCount()) return nullptr;
-  return &m_Devices[static_cast<size_t>(index)];
+int SZigbeeCom::SendNodeFrame(uint16_t address, const uint8_t* frame) {
+  if (frame == nullptr) return 0;
+  uint8_t wrapped[zigbee::kCommandSize];
+  const uint8_t start = CoordinatorStartByte() ? CoordinatorStartByte() : zigbee::kFrameStart;
+  zigbee::BuildNodeCommand(address, frame, start, wrapped);
+  return WriteData(wrapped, zigbee::kCommandSize);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/device_list.h"
 #include "devices/zigbee_device.h"
 #include "devices/zigbee_frame.h"
 #include "model/device_info.h"
@@ -25,7 +26,7 @@ class SZigbeeCom {
   SZigbeeCom& operator=(const SZigbeeCom&) = delete;
 
   // Points the part at the device-number counter shared by all transports.
-  void SetDeviceCounter(int* counter) { m_pDevCounter = counter ? counter : &m_OwnCounter; }
+  void SetDeviceCounter(int* counter) { m_Devices.SetCounter(counter); }
 
   // Opens the coordinator on the numbered port. Already open on that
   // number: true, the port is kept. On failure the operator is told, the
@@ -42,6 +43,10 @@ class SZigbeeCom {
   // A device frame already buffered, devices in vector order: its length
   // (or -1, see above) and device number; -1 with devNo -1 when none.
   int PollDeviceFrame(int& devNo, uint8_t* frame);
+  // One device frame from any node: one already buffered, else what the
+  // port brings (ReceiveFrame). Its length (0 or -1 as above), devNo its
+  // device's number (-1 when none came).
+  int PollFrame(int& devNo, uint8_t* frame);
 
   int FindDeviceByAddress(uint16_t address) const;
   // Appends a device for the node and numbers it; its index, or -1 when
@@ -53,9 +58,12 @@ class SZigbeeCom {
   // written (> 0), 0 when closed or the count is out of range, -1 on a
   // failed write.
   int WriteData(const uint8_t* bytes, int count);
+  // Wraps a 19-byte device command for the node at `address` (the
+  // coordinator's own start byte first) and sends it: as WriteData.
+  int SendNodeFrame(uint16_t address, const uint8_t* frame);
 
-  int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-  SZigbeeDevice* GetDevice(int index);
+  int GetDeviceCount() const { return m_Devices.Count(); }
+  SZigbeeDevice* GetDevice(int index) { return m_Devices.Get(index); }
   bool IsActive() const { return m_Active != 0; }
   int PortNumber() const { return m_PortNumber; }
   // Coordinator frame length, start and end byte: 25, 0x7E, 0xCE once opened.
@@ -79,7 +87,5 @@ class SZigbeeCom {
   int32_t m_CoordEnd = 0;
   uint8_t m_Rx[kRxCapacity] = {};
   int m_RxFill = 0;
-  int m_OwnCounter = 0;
-  int* m_pDevCounter = &m_OwnCounter;
-  std::vector<SZigbeeDevice> m_Devices;
+  DeviceList<SZigbeeDevice> m_Devices{kTransportZigbee};
 };

@@ -2,6 +2,7 @@
 
 #include "model/byte_read.h"
 #include "platform/atomic_file.h"
+#include "platform/hooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,6 +170,7 @@ void SRecordData_Init(SRecordData* s) {
   s->m_Reserved = 0;
   s->m_LastIndex = -1;
   s->m_Dirty = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_Delete(SRecordData** s) {
@@ -185,6 +187,7 @@ void SRecordData_FreeRecords(SRecordData* s) {
   s->m_Count = 0;
   s->m_LastIndex = -1;
   s->m_Dirty = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_Free(SRecordData* s) { SRecordData_FreeRecords(s); }
@@ -220,6 +223,8 @@ int SRecordData_AddCurrentSample(SRecordData* s, int /*position*/) {
                            : s->m_StepSeconds * 2;
     i = kept;
   }
+  // Compaction keeps record 0, so the trace keeps its start.
+  if (i == 0) s->m_StartTime = platform::Now();
   s->m_Records[i] = s->m_Current;
   SetLast(s, static_cast<int32_t>(i));
   s->m_SensorType = static_cast<uint8_t>(s->m_Current.m_SensorType);
@@ -260,6 +265,7 @@ void SRecordData_Clear(SRecordData* s) {
   s->m_Dirty = 0;
   s->m_LastIndex = -1;
   s->m_Count = 0;
+  s->m_StartTime = 0;
 }
 
 void SRecordData_SetDeviceType(SRecordData* s, int modelCode) {
@@ -283,11 +289,10 @@ uint16_t SRecordData_GetTypeDivisor(const SRecordData* s, int index) {
   }
 }
 
-float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, int k) {
-  if (!s || start < 0) return -1;
-  if (end > s->m_LastIndex) return -2;  // the newest record is never averaged
-  if (!s->m_Records) return -1;
-  if (end <= start) return -2;
+namespace {
+
+// Mean of `channel` over records start .. end-1, all of them held.
+float MeanOver(const SRecordData* s, int channel, int start, int end, int k) {
   const SAirData* r = s->m_Records;
   float sum = 0;
   double factor = 1;
@@ -332,6 +337,23 @@ float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, 
     default: return -2;
   }
   return static_cast<float>(sum / static_cast<float>(end - start) * factor);
+}
+
+}  // namespace
+
+float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, int k) {
+  if (!s || start < 0) return -1;
+  if (end > s->m_LastIndex) return -2;  // the newest record is never averaged
+  if (!s->m_Records) return -1;
+  if (end <= start) return -2;
+  return MeanOver(s, channel, start, end, k);
+}
+
+float SRecordData_GetHeldAvg(const SRecordData* s, int channel, int start, int end, int k) {
+  if (!s || start < 0 || !s->m_Records) return -1;
+  end = static_cast<int>(std::min<int64_t>(end, int64_t{s->m_LastIndex} + 1));
+  if (end <= start) return -2;
+  return MeanOver(s, channel, start, end, k);
 }
 
 float SRecordData_GetValue(const SRecordData* s, int channel, int index) {
@@ -493,5 +515,6 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   s->m_Dirty = h.capacity;
   // A count above the capacity names records the file does not hold.
   SetLast(s, static_cast<int32_t>(std::min(h.count, h.capacity)) - 1);
+  s->m_StartTime = 0;  // a ".str" file keeps no times
   return static_cast<int>(kStrHeaderBytes + int64_t{h.capacity} * static_cast<int64_t>(sizeof(SAirData)));
 }

@@ -47,6 +47,11 @@ struct SRecordData {
   // zero from the allocation. Clearing zeroes only this much.
   uint32_t m_Dirty = 0;
 
+  // Local date-time at which record 0 was stored (days since 1899-12-30);
+  // record r began m_StepSeconds x r seconds later. 0 when not known: a
+  // trace loaded from a file or built by appending.
+  double m_StartTime = 0;
+
   SRecordData() = default;
   ~SRecordData();
   SRecordData(const SRecordData&) = delete;  // owns its record array
@@ -74,6 +79,11 @@ uint16_t SRecordData_GetTypeDivisor(const SRecordData* s, int index);
 // channel 23). -1: start < 0 or no records; -2: end > m_LastIndex,
 // end <= start, unknown channel or k outside 0..12.
 float SRecordData_GetAvg(const SRecordData* s, int channel, int start, int end, int k = 0);
+// The same mean over those of records start .. end-1 that the store holds,
+// the newest included: a window that runs past the end of the trace gives
+// the mean of its part. -1: start < 0 or no records; -2: no record of the
+// window is held, or a channel or k refused as above.
+float SRecordData_GetHeldAvg(const SRecordData* s, int channel, int start, int end, int k = 0);
 // Value of one record: 0 without records, -1 for an index outside the trace.
 float SRecordData_GetValue(const SRecordData* s, int channel, int index);
 // Volatility of neighbouring values; -1 with fewer than 3 records.

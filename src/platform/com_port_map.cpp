@@ -112,27 +112,61 @@ std::vector<std::string> ComPortMap::FindDevices() const {
   return found;
 }
 
-std::vector<int> ComPortMap::Enumerate() {
-  std::map<int, std::string> entries = Entries();
+namespace {
+
+// Every path of the lines, as written and with its links followed.
+std::set<std::string> KnownPaths(const std::map<int, std::string>& entries) {
   std::set<std::string> known;
   for (const auto& [n, path] : entries) {
     known.insert(path);
     known.insert(Canonical(path));
   }
+  return known;
+}
+
+}  // namespace
+
+std::map<int, std::string> ComPortMap::NewNumbers() const {
+  std::map<int, std::string> taken = Entries();
+  std::set<std::string> known = KnownPaths(taken);
+  std::map<int, std::string> out;
   for (const std::string& dev : FindDevices()) {
     if (known.count(dev) || known.count(Canonical(dev))) continue;
     int free = kMinComPort;
-    while (free <= kMaxComPort && entries.count(free)) ++free;
+    while (free <= kMaxComPort && taken.count(free)) ++free;
     if (free > kMaxComPort) break;  // every number taken: the rest stay unnumbered
-    if (!WriteProfileString(ini_, kComPortSection, "COM" + IntToStr(free), dev)) break;
-    entries[free] = dev;
+    taken[free] = dev;
+    out[free] = dev;
     known.insert(dev);
     known.insert(Canonical(dev));
   }
+  return out;
+}
+
+bool ComPortMap::WriteNumbers(const std::map<int, std::string>& numbers) {
+  const std::map<int, std::string> entries = Entries();
+  const std::set<std::string> known = KnownPaths(entries);
+  for (const auto& [n, dev] : numbers) {
+    if (entries.count(n) || known.count(dev) || known.count(Canonical(dev))) continue;
+    if (!WriteProfileString(ini_, kComPortSection, "COM" + IntToStr(n), dev)) return false;
+  }
+  return true;
+}
+
+std::vector<int> ComPortMap::Present(const std::map<int, std::string>& more) const {
+  std::map<int, std::string> all = Entries();
+  all.insert(more.begin(), more.end());
   std::vector<int> out;
-  for (const auto& [n, path] : entries)
+  for (const auto& [n, path] : all)
     if (IsCharDevice(path)) out.push_back(n);
   return out;
+}
+
+std::vector<int> ComPortMap::Enumerate() {
+  // Only numbers the file keeps are listed: a number that could not be
+  // written would not find its port again when it is opened.
+  WriteNumbers(NewNumbers());
+  return Present();
 }
 
 std::string ComPortMap::PathOf(int number) {

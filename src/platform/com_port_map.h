@@ -39,6 +39,15 @@ class ComPortMap {
   // The device paths of the serial ports on the machine, sorted; a port
   // reachable under /dev/serial/by-id is listed by that name only.
   std::vector<std::string> FindDevices() const;
+  // Numbers for the ports found that have no line yet: the lowest free ones,
+  // in the order found. Nothing is written.
+  std::map<int, std::string> NewNumbers() const;
+  // Writes the lines of `numbers` whose number and device both still have
+  // no line; false when the file could not be written.
+  bool WriteNumbers(const std::map<int, std::string>& numbers);
+  // The numbers of the file's lines and of `more` whose device exists,
+  // ascending.
+  std::vector<int> Present(const std::map<int, std::string>& more = {}) const;
   // Gives every port found a number (written back), then lists the numbers
   // whose device exists, ascending.
   std::vector<int> Enumerate();

@@ -46,6 +46,9 @@ std::deque<Queued>& Queue() {
   return q;
 }
 
+int g_deferDepth = 0;
+bool g_flushing = false;
+
 }  // namespace
 
 Hooks& hooks() {
@@ -56,6 +59,10 @@ Hooks& hooks() {
 void resetHooks() { hooks() = MakeDefaults(); }
 
 void ShowMessage(const std::string& text, const std::string& title, MsgKind kind) {
+  if (g_deferDepth > 0) {
+    QueueMessage(text, title, kind);
+    return;
+  }
   if (hooks().message) hooks().message(text, title, kind);
 }
 
@@ -78,7 +85,15 @@ void QueueMessage(const std::string& text, const std::string& title, MsgKind kin
   Queue().push_back({text, title, kind});
 }
 
+DeferMessages::DeferMessages() { ++g_deferDepth; }
+DeferMessages::~DeferMessages() { --g_deferDepth; }
+
 int FlushMessages() {
+  if (g_flushing || g_deferDepth > 0) return 0;
+  struct Flushing {
+    Flushing() { g_flushing = true; }
+    ~Flushing() { g_flushing = false; }
+  } flushing;
   int n = 0;
   // Showing a message may run a nested event loop that queues more.
   while (!Queue().empty()) {

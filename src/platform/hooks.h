@@ -41,8 +41,20 @@ void SleepMs(unsigned ms);
 // Messages raised where a modal box must not open (inside decoding or an
 // acquisition tick) are queued and shown by FlushMessages afterwards.
 void QueueMessage(const std::string& text, const std::string& title = "", MsgKind kind = MsgKind::Info);
+// While one of these lives, ShowMessage queues its message instead of
+// showing it: the code it covers must not wait for the operator (a box
+// would hold the acquisition).
+class DeferMessages {
+ public:
+  DeferMessages();
+  ~DeferMessages();
+  DeferMessages(const DeferMessages&) = delete;
+  DeferMessages& operator=(const DeferMessages&) = delete;
+};
 // Shows every queued message through the message hook, oldest first; returns
-// how many were shown.
+// how many were shown. Called again while it shows one (from the box's own
+// event loop), it shows nothing: the first call goes on with what was queued
+// meanwhile once that box is closed.
 int FlushMessages();
 // Number of queued messages not yet shown.
 int PendingMessages();

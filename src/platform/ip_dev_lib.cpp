@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace platform {
@@ -31,6 +32,10 @@ bool IpDevLib::Init() {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const int on = 1;
+  // Room for a burst from every sensor at once; what the system refuses
+  // (above net.core.rmem_max) it cuts, and the socket still works.
+  const int wanted = kReceiveBufferBytes;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
   if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
       ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     ::close(fd);
@@ -44,7 +49,17 @@ bool IpDevLib::Init() {
   }
   m_Fd = fd;
   m_BoundPort = ntohs(bound.sin_port);
+  if (ReceiveBufferBytes() < kReceiveBufferBytes)
+    std::fprintf(stderr, "LAN receive buffer is %d bytes, not %d: raise net.core.rmem_max\n", ReceiveBufferBytes(),
+                 kReceiveBufferBytes);
   return true;
+}
+
+int IpDevLib::ReceiveBufferBytes() const {
+  if (m_Fd < 0) return 0;
+  int size = 0;
+  socklen_t len = sizeof size;
+  return ::getsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 ? size : 0;
 }
 
 void IpDevLib::Close() {
@@ -116,19 +131,18 @@ std::string IpDevLib::AddressToText(uint32_t address) {
 }
 
 void IpDevLib::remember(uint32_t address, uint16_t port) {
-  for (Known& k : m_Known) {
-    if (k.address == address) {
-      k.port = port;
-      return;
-    }
+  if (const int at = m_KnownAt.Find(address); at >= 0) {
+    m_Known[size_t(at)].port = port;
+    return;
   }
-  if (static_cast<int>(m_Known.size()) < kMaxKnown) m_Known.push_back({address, port});
+  if (static_cast<int>(m_Known.size()) >= kMaxKnown) return;
+  m_KnownAt.Insert(address, static_cast<int>(m_Known.size()));
+  m_Known.push_back({address, port});
 }
 
 const IpDevLib::Known* IpDevLib::find(uint32_t address) const {
-  for (const Known& k : m_Known)
-    if (k.address == address) return &k;
-  return nullptr;
+  const int at = m_KnownAt.Find(address);
+  return at < 0 ? nullptr : &m_Known[size_t(at)];
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/address_index.h"
+
 namespace platform {
 
 class IpDevLib {
@@ -21,6 +23,10 @@ class IpDevLib {
   static constexpr int kMaxListed = 100;     // addresses ListAddresses gives at most
   static constexpr int kMaxKnown = 1024;     // senders remembered (later ones are not)
   static constexpr int kMaxDatagram = 65507;
+  // Receive buffer asked of the system: a burst of one small frame from
+  // each of kMaxKnown senders fits with room to spare. The system caps it
+  // at net.core.rmem_max.
+  static constexpr int kReceiveBufferBytes = 2 * 1024 * 1024;
 
   // `port`: where the socket listens (0 = any free port, see BoundPort).
   // `devicePort`: where messages to a device that has never been heard go.
@@ -42,6 +48,9 @@ class IpDevLib {
   const std::string& BindAddress() const { return m_BindAddress; }
   // The port actually bound (useful when 0 was asked); 0 when closed.
   uint16_t BoundPort() const { return m_BoundPort; }
+  // The receive buffer the system granted (its own bookkeeping included);
+  // 0 when closed.
+  int ReceiveBufferBytes() const;
 
   // One waiting message into buf (at most `capacity` bytes; a longer
   // message is cut). Never waits. Returns its length, 0 when nothing waits,
@@ -73,7 +82,8 @@ class IpDevLib {
   std::string m_BindAddress;
   int m_Fd = -1;
   uint16_t m_BoundPort = 0;
-  std::vector<Known> m_Known;
+  std::vector<Known> m_Known;                          // oldest first
+  AddressIndex m_KnownAt;                              // address -> its place in m_Known
 };
 
 }  // namespace platform

@@ -152,7 +152,7 @@ TEST(DataFilesExport, OneMinuteRowsOverTwoHundredRecords) {
   in.rowSeconds = 60;
   in.stores = {&s};
   in.first = &s;
-  in.startTime = At(2015, 8, 14, 10, 0, 0);
+  s.m_StartTime = At(2015, 8, 14, 10, 0, 0);
   const std::vector<std::string> lines = datafiles::ExportLines(in);
   // Rows start at records 2, 62 and 122 (122 < 199 - 60); m_PM25 = 10 i, so
   // the mean over r .. r+59 in ug/m3 is r + 29.5.
@@ -187,28 +187,43 @@ TEST(DataFilesExport, ChannelsChooseHeaderDivisorAndCells) {
     const std::vector<std::string> lines = datafiles::ExportLines(in);
     ASSERT_GE(lines.size(), 2u) << c.channel;
     EXPECT_EQ(lines[0], c.header) << c.channel;
-    EXPECT_EQ(lines[1].substr(0, lines[1].size() - 19), c.row2) << c.channel;
+    EXPECT_EQ(lines[1], c.row2) << c.channel;
   }
 }
 
-TEST(DataFilesExport, ShorterOrMissingStoresGiveEmptyCells) {
+TEST(DataFilesExport, ShorterStoresGiveTheMeanOfWhatTheyHoldAndEmptyCellsOnlyWithout) {
   SRecordData longer, shorter, empty;
   Fill(longer, 30);
-  Fill(shorter, 10);
+  Fill(shorter, 9);
   datafiles::ExportInput in;
   in.channel = 7;
   in.rowSeconds = 4;
   in.stores = {&longer, &shorter, nullptr, &empty};
   in.first = &longer;
   const std::vector<std::string> lines = datafiles::ExportLines(in);
-  // Rows 2, 6, ..., 22 (< 29 - 4). The shorter store (last index 9) covers
-  // the row of records 2..5 only: later rows leave its cell empty.
+  // Rows 2, 6, ..., 22 (< 29 - 4). The shorter store (records 0..8) fills
+  // the row of records 2..5 and, with its last three, the row of 6..9; its
+  // newest record counts too. Later rows and the stores without records
+  // leave their cells empty.
   ASSERT_EQ(lines.size(), 7u);
-  auto cells = [](const std::string& l) { return l.substr(0, l.size() - 19); };
-  EXPECT_EQ(cells(lines[1]), "3.5,3.5,,,");
-  EXPECT_EQ(cells(lines[2]), "7.5,,,,");
-  EXPECT_EQ(cells(lines[6]), "23.5,,,,");
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(cells(lines[i]).find('-'), std::string::npos) << lines[i];
+  EXPECT_EQ(lines[1], "3.5,3.5,,,");
+  EXPECT_EQ(lines[2], "7.5,7.0,,,");
+  EXPECT_EQ(lines[3], "11.5,,,,");
+  EXPECT_EQ(lines[6], "23.5,,,,");
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].find('-'), std::string::npos) << lines[i];
+}
+
+TEST(DataFilesExport, RowsWithoutAKnownStartTimeHaveNoTime) {
+  SRecordData s;
+  Fill(s, 10);  // appended, as a loaded or computed trace: no start time
+  datafiles::ExportInput in;
+  in.stores = {&s};
+  in.first = &s;
+  const std::vector<std::string> lines = datafiles::ExportLines(in);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], "2.0,");
+  s.m_StartTime = At(2015, 8, 14, 23, 59, 58);  // the rows run into the next day
+  EXPECT_EQ(datafiles::ExportLines(in)[1], "2.0,2015-08-15 00:00:00");
 }
 
 TEST(DataFilesExport, LongRecordsGiveOneRowEachAndTimeFollowsTheStep) {
@@ -219,7 +234,7 @@ TEST(DataFilesExport, LongRecordsGiveOneRowEachAndTimeFollowsTheStep) {
   in.rowSeconds = 1;
   in.stores = {&s};
   in.first = &s;
-  in.startTime = At(2015, 8, 14, 10, 0, 0);
+  s.m_StartTime = At(2015, 8, 14, 10, 0, 0);
   const std::vector<std::string> lines = datafiles::ExportLines(in);
   ASSERT_EQ(lines.size(), 7u);  // rows 2 .. 7 (< 9 - 1)
   EXPECT_EQ(lines[1], "2.0,2015-08-14 10:00:04");

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QChartView>
 #include <cstdio>
 #include <set>
 
@@ -107,11 +106,11 @@ TEST_F(AcquisitionTest, TicksFillStoresStatusPanelsAndCurves) {
   for (int k = 0; k < 12; ++k) {
     ASSERT_TRUE(a.sim.sendData(uint16_t(100 + k), 200));
     ASSERT_TRUE(b.sim.sendData(300, 400));
-    const int before = w.m_MeasureCount[0] + w.m_MeasureCount[1];
-    ASSERT_TRUE(tickUntil([&] { return w.m_MeasureCount[0] + w.m_MeasureCount[1] >= before + 2; }));
+    const int before = w.m_DeviceStates->At(0)->measureCount + w.m_DeviceStates->At(1)->measureCount;
+    ASSERT_TRUE(tickUntil([&] { return w.m_DeviceStates->At(0)->measureCount + w.m_DeviceStates->At(1)->measureCount >= before + 2; }));
   }
-  EXPECT_EQ(w.m_MeasureCount[0], 12);
-  EXPECT_EQ(w.m_MeasureCount[1], 12);
+  EXPECT_EQ(w.m_DeviceStates->At(0)->measureCount, 12);
+  EXPECT_EQ(w.m_DeviceStates->At(1)->measureCount, 12);
   const SRecordData* s0 = w.LiveStore(0);
   ASSERT_EQ(s0->m_LastIndex, 11);
   EXPECT_EQ(s0->m_Records[0].m_PM25, 100);
@@ -134,7 +133,7 @@ TEST_F(AcquisitionTest, TicksFillStoresStatusPanelsAndCurves) {
 
   // Every stored record went onto the device's curve, the first one too.
   ASSERT_EQ(w.Series[1].count(), 12u);
-  EXPECT_NEAR(w.Series[1].points()[11].y, 11.1, 1e-6);
+  EXPECT_NEAR(w.Series[1].y(11), 11.1, 1e-6);
   EXPECT_EQ(w.Series[2].count(), 12u);
   EXPECT_EQ(w.Series[3].count(), 0u);
 
@@ -156,8 +155,8 @@ TEST_F(AcquisitionTest, ScreenshotWithLiveCurvesIsNotBlank) {
   for (int k = 0; k < 30; ++k) {
     ASSERT_TRUE(a.sim.sendData(uint16_t(2000 + 1500 * ((k / 5) % 2)), 0));
     ASSERT_TRUE(b.sim.sendData(uint16_t(500 + 100 * k), 0));
-    const int before = w.m_MeasureCount[0] + w.m_MeasureCount[1];
-    ASSERT_TRUE(tickUntil([&] { return w.m_MeasureCount[0] + w.m_MeasureCount[1] >= before + 2; }));
+    const int before = w.m_DeviceStates->At(0)->measureCount + w.m_DeviceStates->At(1)->measureCount;
+    ASSERT_TRUE(tickUntil([&] { return w.m_DeviceStates->At(0)->measureCount + w.m_DeviceStates->At(1)->measureCount >= before + 2; }));
   }
   w.resize(1280, 800);
   // Pushes to the chart happen on event-loop turns (an axis change asks
@@ -355,7 +354,7 @@ TEST_F(AcquisitionTest, MeasurementRepliesByRecordingModeAndCloudFlag) {
     w.LiveStore(0)->m_Current.m_NewFlag = 1;
     w.HandleDeviceReply(0, 165);
     EXPECT_EQ(w.LiveStore(0)->m_LastIndex + 1, c.stored);
-    EXPECT_EQ(w.m_MeasureCount[0], c.counted);
+    EXPECT_EQ(w.m_DeviceStates->At(0)->measureCount, c.counted);
     EXPECT_EQ(w.Series[1].count(), size_t(c.stored));
     form.reset();
   }
@@ -390,7 +389,7 @@ TEST_F(AcquisitionTest, TimerSecPanelsEveryHundredMeasurementsOfTheFirstThreeDev
   }
   for (int panel : {1, 2, 3}) EXPECT_NEAR(seconds(panel, "210"), 7.5, 1e-6) << panel;
   EXPECT_EQ(w.StatusBar1->PanelText(4), "");  // device 3 has no panel of its own
-  EXPECT_EQ(w.m_MeasureCount[3], 210);
+  EXPECT_EQ(w.m_DeviceStates->At(3)->measureCount, 210);
 }
 
 TEST_F(AcquisitionTest, CurrentValueFollowsTheCurrentDeviceWhileCalibrationIsOpen) {
@@ -467,7 +466,7 @@ TEST_F(AcquisitionTest, DevicesBeyondTheSlotsArePolledButNotRecordedAndToldOnce)
   int told = 0;
   for (const auto& t : rec.texts()) told += t.find("50") != std::string::npos;
   EXPECT_EQ(told, 1);
-  EXPECT_EQ(w.m_MeasureCount[49], 0);
+  EXPECT_EQ(w.m_DeviceStates->At(49)->measureCount, 0);
 }
 
 TEST_F(AcquisitionTest, SelectionDrivesTheCurrentDeviceAndItsPage) {
@@ -534,7 +533,7 @@ TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
       [&] {
         peer.sendTo(port, testsupport::SimSensor::DataFrame(pm, 250, 0, 0, 1, 0));
         WaitFor([] { return false; }, 5);
-        return w.m_MeasureCount[0] >= 3;
+        return w.m_DeviceStates->At(0)->measureCount >= 3;
       },
       400));
   EXPECT_EQ(md.GetDeviceCount(), 1);

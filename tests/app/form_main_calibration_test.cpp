@@ -41,20 +41,8 @@ class CalibrationTest : public FormMainTest {
   // id of its own that the window has read; map type 2 in force.
   TFormMain& bench(const std::vector<uint8_t>& models) {
     TFormMain& w = make();
-    SMonitorDevice& md = *w.m_MonitorDevice;
-    for (size_t i = 0; i < models.size(); ++i) {
-      PtySensor& s = addSensor(20 + int(i), models[i]);
-      s.sim.devId = {0x1A, uint8_t(0x20 + i), 0x00, 0x00};
-      EXPECT_TRUE(md.m_Coms.AddCom(20 + int(i), models[i], ""));
-    }
-    EXPECT_EQ(md.GetDeviceCount(), int(models.size()));
-    for (int n = 0; n < md.GetDeviceCount(); ++n) md.QueryDeviceInfo(n);
-    EXPECT_TRUE(tickUntil([&] {
-      for (int n = 0; n < md.GetDeviceCount(); ++n)
-        if (!md.HasDeviceId(n)) return false;
-      return true;
-    }));
-    md.m_MapType = 2;
+    openReadSensors(models, 20, 0x1A, 0x20);
+    w.m_MonitorDevice->m_MapType = 2;
     rec.clear();
     return w;
   }
@@ -396,8 +384,8 @@ TEST_F(CalibrationTest, MapViewsAndHandEdits) {
   w.ShowMapCurves();
   EXPECT_EQ(w.Series[51].count(), 0u);
   ASSERT_EQ(w.Series[52].count(), 5u);
-  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].x, 201.0);
-  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].y, 260.0);
+  EXPECT_DOUBLE_EQ(w.Series[52].x(3), 201.0);
+  EXPECT_DOUBLE_EQ(w.Series[52].y(3), 260.0);
 
   // Adjacent mapping: Point0 and Point4 change nothing; Point2 on every
   // device gives (1015, 1303).

@@ -30,13 +30,7 @@ class CommandTest : public FormMainTest {
   TFormMain& bench(bool allDevices) {
     TFormMain& w = make();
     SMonitorDevice& md = *w.m_MonitorDevice;
-    for (int i = 0; i < 3; ++i) {
-      PtySensor& s = addSensor(30 + i, 220);
-      s.sim.devId = {0x2A, uint8_t(0x30 + i), 0x00, 0x00};
-      EXPECT_TRUE(md.m_Coms.AddCom(30 + i, 220, ""));
-    }
-    for (int n = 0; n < 3; ++n) md.QueryDeviceInfo(n);
-    EXPECT_TRUE(tickUntil([&] { return md.HasDeviceId(0) && md.HasDeviceId(1) && md.HasDeviceId(2); }));
+    openReadSensors({220, 220, 220}, 30, 0x2A, 0x30);
     w.CheckBoxAllDevice->setChecked(allDevices);
     w.ListBoxUsbDeviceName->setCurrentRow(1);
     md.m_CurrentDevice = 1;

@@ -199,7 +199,7 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   w.CheckBoxAllDevice->setChecked(true);
   w.m_DisplayMode = 7;
   w.TimeOutUnitListBox->setCurrentRow(0);  // 1 s rows
-  w.m_StatusTime[0] = At(2015, 8, 14, 10, 0, 0);
+  w.LiveStore(0)->m_StartTime = At(2015, 8, 14, 10, 0, 0);
   const std::string out = platform::ProgramPath("out");
   chooseSaveName(out);  // the default extension is added
   w.ButtonOutToExcelClick();
@@ -457,8 +457,8 @@ TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
   EXPECT_EQ(w.ListBoxReadState->count(), 4);
   w.N3Click();
   EXPECT_EQ(w.Series[1].count(), 4u);
-  EXPECT_EQ(w.Series[1].points()[0].y, 12.0);
-  EXPECT_EQ(w.Series[2].points()[3].y, 8.0);
+  EXPECT_EQ(w.Series[1].y(0), 12.0);
+  EXPECT_EQ(w.Series[2].y(3), 8.0);
 
   SRecordData src;
   fill(&src, 3, 10);
@@ -469,12 +469,12 @@ TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
   EXPECT_EQ(w.windowTitle().toStdString(), str);
   EXPECT_EQ(w.m_PMData2->m_Count, 3);
   EXPECT_EQ(w.Series[3].count(), 3u);
-  EXPECT_EQ(w.Series[3].points()[2].y, 14.0);  // m_Count1um of record 2
+  EXPECT_EQ(w.Series[3].y(2), 14.0);  // m_Count1um of record 2
 
   w.XY1Click();
   ASSERT_EQ(w.Series[5].count(), 3u);  // the shorter of 3 and 4
-  EXPECT_EQ(w.Series[5].points()[1].x, 12.0);
-  EXPECT_EQ(w.Series[5].points()[1].y, 23.0);
+  EXPECT_EQ(w.Series[5].x(1), 12.0);
+  EXPECT_EQ(w.Series[5].y(1), 23.0);
   rec.clear();
   w.N5Click();
   EXPECT_TRUE(rec.texts().empty());

@@ -60,9 +60,10 @@ class FormMainTest : public ::testing::Test {
     return s;
   }
 
-  // The window with only the serial transport on (no USB, no LAN).
-  TFormMain& make() {
-    form = std::make_unique<TFormMain>();
+  // The window with only the serial transport on (no USB, no LAN);
+  // `engineeringPages` as the command-line option gives it.
+  TFormMain& make(bool engineeringPages = false) {
+    form = std::make_unique<TFormMain>(nullptr, RealUsbApi(), engineeringPages);
     SMonitorDevice& md = *form->m_MonitorDevice;
     md.m_UseUsb = 0;
     md.m_UseEthernet = 0;
@@ -70,6 +71,26 @@ class FormMainTest : public ::testing::Test {
     md.m_UseCloud = 0;
     md.m_UseSerial = 1;
     return *form;
+  }
+
+  // Serial sensors of the given models behind ports firstPort, firstPort + 1,
+  // ..., opened by the window (made first), with ids {id0, id1 + i} that
+  // the window has read.
+  void openReadSensors(const std::vector<uint8_t>& models, int firstPort, uint8_t id0, uint8_t id1) {
+    SMonitorDevice& md = *form->m_MonitorDevice;
+    const int before = md.GetDeviceCount();
+    for (size_t i = 0; i < models.size(); ++i) {
+      PtySensor& s = addSensor(firstPort + int(i), models[i]);
+      s.sim.devId = {id0, uint8_t(id1 + i), 0x00, 0x00};
+      EXPECT_TRUE(md.m_Coms.AddCom(firstPort + int(i), models[i], ""));
+    }
+    EXPECT_EQ(md.GetDeviceCount(), before + int(models.size()));
+    for (int n = before; n < md.GetDeviceCount(); ++n) md.QueryDeviceInfo(n);
+    EXPECT_TRUE(tickUntil([&] {
+      for (int n = before; n < md.GetDeviceCount(); ++n)
+        if (!md.HasDeviceId(n)) return false;
+      return true;
+    }));
   }
 
   // Lets every sensor answer what it was sent.

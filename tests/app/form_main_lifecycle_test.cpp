@@ -72,32 +72,39 @@ TEST_F(FormMainTest, ConstructionBuildsStoresAndStartValues) {
   EXPECT_EQ(w.StatusBar1->PanelCount(), 6);
 }
 
-TEST_F(FormMainTest, EngineeringPagesControlsAndMenusAreHidden) {
-  TFormMain& w = make();
-  for (QWidget* page : {w.TabSheet26, w.TabSheet2, w.TabSheet3, w.TabSheet23, w.TabSheet24})
-    EXPECT_FALSE(app::IsTabVisible(page)) << page->objectName().toStdString();
-  EXPECT_TRUE(app::IsTabVisible(w.TabSheet25));
-  EXPECT_TRUE(w.PanelRight->tabText(w.PanelRight->indexOf(w.TabSheet3)).isEmpty());
-  EXPECT_EQ(w.PanelRight->currentIndex(), 0);
+TEST_F(FormMainTest, EngineeringPagesControlsAndMenusAreHiddenUnlessAskedFor) {
+  for (const bool engineering : {false, true}) {
+    SCOPED_TRACE(engineering ? "--engineering" : "default");
+    TFormMain& w = make(engineering);
+    for (QWidget* page : {w.TabSheet26, w.TabSheet2, w.TabSheet3, w.TabSheet23, w.TabSheet24})
+      EXPECT_EQ(app::IsTabVisible(page), engineering) << page->objectName().toStdString();
+    EXPECT_TRUE(app::IsTabVisible(w.TabSheet25));
+    EXPECT_EQ(w.PanelRight->tabText(w.PanelRight->indexOf(w.TabSheet3)).toStdString(), engineering ? "备用" : "");
+    EXPECT_EQ(w.PanelRight->currentIndex(), 0);
 
-  for (QWidget* c : std::initializer_list<QWidget*>{w.ListBoxReadState, w.PanelDeviceNameSet, w.LabelTaskInfo1,
-                                                    w.LabelTaskInfo2, w.ListBoxDeviceMode2, w.ListBoxChannelName,
-                                                    w.Button12, w.RadioGroup1, w.PanelFilter})
-    EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
-  EXPECT_FALSE(w.ListBoxUsbDeviceName->isHidden());
+    for (QWidget* c : std::initializer_list<QWidget*>{w.ListBoxReadState, w.PanelDeviceNameSet, w.LabelTaskInfo1,
+                                                      w.LabelTaskInfo2, w.ListBoxDeviceMode2, w.ListBoxChannelName,
+                                                      w.Button12, w.RadioGroup1, w.PanelFilter})
+      EXPECT_EQ(c->isHidden(), !engineering) << c->objectName().toStdString();
+    EXPECT_FALSE(w.ListBoxUsbDeviceName->isHidden());
 
-  for (QAction* a : {w.MnChipFZ, w.MnWaveTest, w.MnBD, w.OpenFileTSI1, w.MnOpenDataToDevice, w.MnSaveADFileToOne,
-                     w.MnDevice, w.MnDebug, w.MnReadHistoryData, w.MnDownDataFromCloud, w.MnCloudDevice, w.MnNetBD,
-                     w.MnShowMode, w.MnOpenDylosFile, w.MnOpenLaserPMDataADFile, w.MnSaveAllFilesToParentFiles,
-                     w.MnOpenKVTFiles, w.MnOpenMapFiles, w.MnLoadBDFile, w.MnLineFit, w.MnCopySNToOtherDev,
-                     w.ReadTheDevMap, w.N19})
-    EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
-  EXPECT_TRUE(w.MnExit->isVisible());
-  EXPECT_EQ(w.MnExit->text().toStdString(), "退出...");
-  // Start selections.
-  EXPECT_EQ(w.ListBoxPonitNo->currentRow(), 0);
-  EXPECT_EQ(w.ListBoxDotLineX->currentRow(), 0);
-  EXPECT_EQ(w.ListBoxQZMode->currentRow(), 0);
+    for (QAction* a : {w.MnChipFZ, w.MnWaveTest, w.MnBD, w.OpenFileTSI1, w.MnOpenDataToDevice, w.MnSaveADFileToOne,
+                       w.MnDevice, w.MnDebug, w.MnReadHistoryData, w.MnDownDataFromCloud, w.MnCloudDevice, w.MnNetBD,
+                       w.MnShowMode, w.MnOpenDylosFile, w.MnOpenLaserPMDataADFile, w.MnSaveAllFilesToParentFiles,
+                       w.MnOpenKVTFiles, w.MnOpenMapFiles, w.MnLoadBDFile, w.MnLineFit, w.MnCopySNToOtherDev,
+                       w.ReadTheDevMap, w.N19})
+      EXPECT_EQ(a->isVisible(), engineering) << a->objectName().toStdString();
+    EXPECT_TRUE(w.MnExit->isVisible());
+    EXPECT_EQ(w.MnExit->text().toStdString(), "退出...");
+    // The rest of the set-up happens either way.
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(w.m_DBChartDataEnlarged);
+    EXPECT_EQ(w.m_BaseCaption, "Quorvex调测软件:");
+    // Start selections.
+    EXPECT_EQ(w.ListBoxPonitNo->currentRow(), 0);
+    EXPECT_EQ(w.ListBoxDotLineX->currentRow(), 0);
+    EXPECT_EQ(w.ListBoxQZMode->currentRow(), 0);
+  }
 }
 
 TEST_F(FormMainTest, ShowingSetsCaptionCodecFieldsAndModelPanels) {

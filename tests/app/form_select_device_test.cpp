@@ -9,15 +9,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/cloud_download_fm.h"
 #include "app/form_main.h"
 #include "app/language_str_dravo.h"
 #include "app/main_window_link.h"
 #include "app/modal_hook.h"
+#include "app/sconfig_fm.h"
 #include "devices/monitor_device.h"
 #include "platform/files.h"
 #include "platform/message_recorder.h"
@@ -249,6 +253,44 @@ TEST_F(FormSelectDeviceTest, CancelLeavesBothFilesByteIdentical) {
   EXPECT_EQ(ReadAll(ListPath()), list);
   EXPECT_EQ(ReadAll(IniPath()), ini);
   EXPECT_TRUE(shown_.empty());
+}
+
+// Every file in the program's folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[e.path().string()] = ReadAll(e.path().string());
+  return out;
+}
+
+TEST_F(FormSelectDeviceTest, CancelWritesNothingThoughTheScanFoundANewPort) {
+  // A USB adapter plugged in since the last run: the list offers it as
+  // COM1, but nothing is written until OK.
+  ASSERT_TRUE(sandbox_.link("usb-Acme_UART_0001-if00-port0", "/dev/zero"));
+  SetIni("DeviceTypeSelect", "m_DeviceTypeIndex", 2);
+  const auto before = FolderContents(sandbox_.dir().path());
+
+  // Started as the program starts: the four windows, the selection first.
+  TFormMain main;
+  TSConfigFm config;
+  TSCloudDataDownFm cloud;
+  auto form = std::make_unique<TFormSelectDevice>(MakeMainWindowLink(main));
+  form->FormShow();
+  EXPECT_EQ(Rows(form->ListBoxCom), (std::vector<std::string>{"COM01", "COM03", "COM05", "COM12"}));
+  form->ButtonCancelClick();
+  EXPECT_EQ(FolderContents(sandbox_.dir().path()), before);
+  EXPECT_TRUE(shown_.empty());
+
+  // OK keeps the number the list showed.
+  auto again = Make();
+  again->FormShow();
+  again->SetComModeIndex(1);
+  again->ListBoxCom->setCurrentRow(0);
+  again->ButtonAddClick();
+  again->ButtonOKClick();
+  EXPECT_EQ(ReadList().back(), "01,160,VXA160激光传感器");
+  EXPECT_EQ(platform::ReadProfileString(IniPath(), "ComPorts", "COM1"),
+            sandbox_.dir().file("dev/serial/by-id/usb-Acme_UART_0001-if00-port0"));
 }
 
 TEST_F(FormSelectDeviceTest, ManualModeWritesCommentedModeLineAndKeepsOtherLines) {

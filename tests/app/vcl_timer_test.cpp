@@ -5,6 +5,9 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
+#include "platform/hooks.h"
+#include "platform/message_recorder.h"
+
 using app::VclTimer;
 
 namespace {
@@ -46,4 +49,26 @@ TEST(VclTimer, NestedEventLoopDoesNotReenterTheTick) {
   timer.SetEnabled(false);
   EXPECT_GE(ticks, 3);
   EXPECT_EQ(maxDepth, 1);
+}
+
+TEST(VclTimer, AMessageRaisedInATickIsShownAfterItWhileTheTicksGoOn) {
+  platform::MessageRecorder rec;
+  VclTimer timer(1);
+  int ticks = 0, ticksWhileShown = 0;
+  bool shownInTick = false;
+  timer.OnTimer = [&] {
+    if (++ticks == 2) platform::ShowMessage("raised in a tick");
+  };
+  // The box: spins the event loop until three more ticks have run.
+  platform::hooks().message = [&](const std::string&, const std::string&, platform::MsgKind) {
+    shownInTick = timer.InTick();
+    const int at = ticks;
+    PumpUntil([&] { return ticks >= at + 3; });
+    ticksWhileShown = ticks - at;
+  };
+  timer.SetEnabled(true);
+  PumpUntil([&] { return ticksWhileShown > 0; });
+  timer.SetEnabled(false);
+  EXPECT_FALSE(shownInTick);
+  EXPECT_GE(ticksWhileShown, 3);
 }

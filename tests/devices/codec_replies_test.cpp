@@ -188,6 +188,15 @@ const ReplyCase kReplies[] = {
      }},
     {"map point read of point 7", kNone, "AA A9 02 07 23 01 56 04 00 00 00 02 01 1A 2B 00 00 00 AB", 0,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 2, {0, 0, 0, 0, 0})); }},
+    // Type 98 reads the channel-threshold map but keeps no status of its own.
+    {"map point read of raw type 98", kNone, "AA A9 62 01 23 01 56 04 00 00 00 02 01 1A 2B 00 00 00 AB", 169,
+     [](const KVTDeviceInfo& d, const SKVTDecode&) {
+       EXPECT_EQ(d.GetMap(97)->pt[1].x, 0x123);
+       EXPECT_EQ(d.GetMap(97)->pt[1].y, 0x456);
+       EXPECT_TRUE(RowIs(d, 97, {0, 0, 0, 0, 0}));
+     }},
+    {"map point read of raw type 98 point 5", kNone, "AA A9 62 05 23 01 56 04 00 00 00 02 01 1A 2B 00 00 00 AB", 0,
+     [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_NE(d.GetMap(97)->pt[4].x, 0x123); }},
     {"map point read of an unknown type", kNone, "AA A9 03 01 23 01 56 04 00 00 00 02 01 1A 2B 00 00 00 AB", 0, nullptr},
     {"map point read not asked for", kNone, "AA A9 02 01 23 01 56 04 00 00 00 FF FF 1A 2B 00 00 00 AB", 0,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_EQ(d.GetMap(2)->pt[1].x, 20); }},

@@ -17,6 +17,7 @@ TEST(ComListLine, PortModelCommentsAndBadNumbers) {
       {"00,120,VXA120激光传感器", ComListLine::kPort, 0, 120, ""},
       {"07,240,VXL240激光检测仪", ComListLine::kPort, 7, 240, ""},
       {"12,187", ComListLine::kPort, 12, 187, ""},
+      {"09,2198,风扇", ComListLine::kPort, 9, 2198, ""},  // the fan relay's four digits
       {"03,", ComListLine::kBad, 3, 0, ""},        // no model: its empty text is named
       {"x3,120,VXA120", ComListLine::kBad, 0, 0, "x3"},
       {"3", ComListLine::kBad, 0, 0, ""},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,12 @@ class MonitorTest : public ::testing::Test {
   }
 
   // Lets every sensor answer and the manager read every device until
-  // nothing moves for a few rounds (bounded). Returns the reply codes seen.
+  // nothing moves for a few rounds and 30 ms (bounded): on a loaded machine
+  // a pty's bytes may take some milliseconds. Returns the reply codes seen.
   std::vector<int> pump(int timeoutMs = 500) {
     std::vector<int> codes;
     int quiet = 0;
+    auto lastMove = std::chrono::steady_clock::now();
     testsupport::WaitFor(
         [&] {
           int moved = 0;
@@ -66,7 +69,8 @@ class MonitorTest : public ::testing::Test {
           }
           for (auto& p : ptys) moved += p->slaveQueued() > 0 ? 1 : 0;
           quiet = moved ? 0 : quiet + 1;
-          return quiet >= 5;
+          if (moved) lastMove = std::chrono::steady_clock::now();
+          return quiet >= 5 && std::chrono::steady_clock::now() - lastMove >= std::chrono::milliseconds(30);
         },
         timeoutMs);
     return codes;

@@ -52,38 +52,6 @@ TEST_F(MonitorIndexTest, FailedPortUsesNoNumber) {
   expectReachable({kTransportSerial, kTransportSerial});
 }
 
-TEST_F(MonitorIndexTest, CloseAndReopenLeavesEveryDeviceReachable) {
-  mon->m_UseUsb = 1;
-  mon->OpenUsbDevices();
-  ASSERT_TRUE(addSerial(220));
-  ASSERT_TRUE(addSerial(220));
-  mon->m_AirFile.AddComputedDevice(1);
-  expectReachable({kTransportUsb, kTransportSerial, kTransportSerial, kTransportFile});
-
-  mon->CloseAll();
-  // The USB device stays listed (closed), the ports are gone, the file
-  // device stays and moves up.
-  expectReachable({kTransportUsb, kTransportFile});
-
-  mon->OpenUsbDevices();
-  ASSERT_TRUE(mon->m_Coms.AddCom(10, 220, ""));
-  ASSERT_TRUE(mon->m_Coms.AddCom(11, 220, ""));
-  // Opened after the file device, the ports still get the next numbers,
-  // and all four are reachable.
-  ASSERT_EQ(mon->GetDeviceCount(), 4);
-  for (int n = 0; n < 4; ++n) EXPECT_NE(mon->GetDevice(n), nullptr) << n;
-  mon->RenumberDevices();
-  expectReachable({kTransportUsb, kTransportSerial, kTransportSerial, kTransportFile});
-}
-
-TEST_F(MonitorIndexTest, SecondUsbOpenRenumbersInTransportOrder) {
-  mon->m_UseUsb = 1;
-  mon->OpenUsbDevices();
-  ASSERT_TRUE(addSerial(220));
-  ASSERT_EQ(mon->OpenUsbDevices(), 1);
-  expectReachable({kTransportUsb, kTransportSerial});
-}
-
 TEST_F(MonitorIndexTest, ReopenKeepsNumbering) {
   ASSERT_TRUE(addSerial(220));
   ASSERT_TRUE(addSerial(220));
@@ -116,13 +84,74 @@ TEST_F(MonitorIndexTest, RescanAddsOnlyPortsNotHeldAlready) {
   EXPECT_TRUE(mon->m_Zigbee.IsActive());
 }
 
-TEST_F(MonitorIndexTest, DeviceHeardLaterIsReachableAndRenumberingRestoresTransportOrder) {
-  ASSERT_TRUE(addSerial(220));
-  mon->m_AirFile.AddComputedDevice(1);
-  ASSERT_GE(mon->m_Zigbee.AddDevice(0x1234, 1), 0);
-  EXPECT_EQ(mon->GetDeviceComType(2), kTransportZigbee);
-  mon->RenumberDevices();
-  expectReachable({kTransportSerial, kTransportZigbee, kTransportFile});
+// A device keeps the number it got when it was added, whatever its
+// transport: reopening and rescanning move nobody.
+TEST_F(MonitorIndexTest, DevicesKeepTheirNumbersThroughReopenAndRescan) {
+  ASSERT_TRUE(addSerial(220));                       // 0
+  mon->m_AirFile.AddComputedDevice(1);               // 1: an analysis result
+  ASSERT_GE(mon->m_Zigbee.AddDevice(0x1234, 1), 0);  // 2: a node heard later
+  int renumbered = 0;
+  mon->SetRenumberListener([&](const DeviceRemap&) { ++renumbered; });
+  mon->ReopenComs(-1);
+  mon->ReopenComs(0);
+  mon->RescanComs(220);
+  expectReachable({kTransportSerial, kTransportFile, kTransportZigbee});
+  EXPECT_EQ(renumbered, 0);
+  EXPECT_EQ(mon->IndexOf(kTransportFile, 0), 1);
+  EXPECT_EQ(mon->IndexOf(kTransportZigbee, 0), 2);
+  EXPECT_EQ(mon->IndexOf(kTransportZigbee, 1), -1);
+  EXPECT_EQ(mon->IndexOf(9, 0), -1);
+}
+
+// Where devices go away the others close up in the order of their numbers,
+// and whoever keeps things by number is told old -> new.
+TEST_F(MonitorIndexTest, DevicesThatGoAwayLeaveTheOthersInTheirOrder) {
+  struct Case {
+    const char* name;
+    void (SMonitorDevice::*remove)();
+    std::vector<int> after;   // transports by new number
+    std::vector<int> newOf;   // by old number
+    int current, logged;      // current and logged device afterwards
+  };
+  const Case cases[] = {
+      {"closing all", &SMonitorDevice::CloseAll,
+       {kTransportUsb, kTransportFile, kTransportZigbee, kTransportEthernet}, {0, -1, 1, 2, -1, 3}, 2, -1},
+      // The USB device of the first open goes; the new one comes last.
+      {"a second USB open", nullptr,
+       {kTransportSerial, kTransportFile, kTransportZigbee, kTransportSerial, kTransportEthernet, kTransportUsb},
+       {-1, 0, 1, 2, 3, 4, 5}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    mon->m_UseUsb = 1;
+    ASSERT_EQ(mon->OpenUsbDevices(), 1);                   // 0
+    ASSERT_TRUE(addSerial(220, "1A2B"));                   // 1
+    mon->m_AirFile.AddComputedDevice(1);                   // 2
+    ASSERT_GE(mon->m_Zigbee.AddDevice(0x1234, 1), 0);      // 3
+    ASSERT_TRUE(addSerial(220, "3C4D"));                   // 4
+    ASSERT_GE(mon->m_Ethernet.AddDevice(0x0100007Fu), 0);  // 5
+    const std::string serialLabel = mon->GetDeviceLabel(1);
+    mon->m_CurrentDevice = 3;
+    mon->m_LogDevice = 1;
+    std::vector<DeviceRemap> told;
+    mon->SetRenumberListener([&](const DeviceRemap& m) { told.push_back(m); });
+
+    if (c.remove) (mon.get()->*c.remove)();
+    else mon->OpenUsbDevices();
+
+    expectReachable(c.after);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].newNumber, c.newOf);
+    ASSERT_GE(told[0].oldLabel.size(), 2u);
+    EXPECT_EQ(told[0].oldLabel[1], serialLabel);
+    for (int old = 0; old < int(c.newOf.size()); ++old) EXPECT_EQ(told[0].NewOf(old), c.newOf[size_t(old)]) << old;
+    EXPECT_EQ(told[0].NewOf(-1), -1);
+    EXPECT_EQ(told[0].NewOf(99), -1);
+    EXPECT_EQ(mon->m_CurrentDevice, c.current);
+    EXPECT_EQ(mon->m_LogDevice, c.logged);
+    EXPECT_EQ(mon->GetDeviceComType(c.current), kTransportZigbee);
+  }
 }
 
 TEST_F(MonitorIndexTest, AccessorsOfMissingDevices) {

@@ -13,6 +13,7 @@
 
 #include "monitor_fixture.h"
 #include "support/sim_udp_link.h"
+#include "support/udp_peer.h"
 
 namespace {
 
@@ -273,6 +274,33 @@ TEST_F(MonitorLanTest, QueryOfAllDevicesReachesEveryLanAddress) {
   EXPECT_EQ(CountOf(lanSim(0), 0xA6) - lanBefore[0], 3u);
   EXPECT_EQ(CountOf(lanSim(1), 0xA6) - lanBefore[1], 4u);
   EXPECT_EQ(CountOf(*sims[0], 0xA6) - serialBefore, 2u);
+}
+
+// One frame from each of 1000 senders, all queued before the workbench
+// reads: every sender becomes a device and its frame is decoded.
+TEST_F(MonitorLanTest, BurstFromAThousandSendersLosesNothing) {
+  if (mon->m_Ethernet.Lib().ReceiveBufferBytes() < platform::IpDevLib::kReceiveBufferBytes)
+    GTEST_SKIP() << "the system keeps the LAN receive buffer at " << mon->m_Ethernet.Lib().ReceiveBufferBytes()
+                 << " bytes: raise net.core.rmem_max";
+  const uint16_t port = mon->m_Ethernet.Lib().BoundPort();
+  const int base = mon->GetDeviceCount();
+  constexpr int kSenders = 1000;
+  for (int k = 0; k < kSenders; ++k) {
+    // Each sender sends once and is gone; its frame waits in the socket.
+    testsupport::UdpPeer peer("127.1." + std::to_string(k / 250) + "." + std::to_string(1 + k % 250));
+    ASSERT_TRUE(peer.ok()) << k;
+    ASSERT_TRUE(peer.sendTo(port, SimSensor::DataFrame(uint16_t(k), 0, 0, 0, 1, 0))) << k;
+  }
+  int devNo = -1;
+  while (mon->m_Ethernet.ReadData(devNo) > 0) {
+  }
+  ASSERT_EQ(mon->GetDeviceCount(3), kSenders);
+  for (int k = 0; k < kSenders; ++k) {
+    const int n = base + k;
+    EXPECT_EQ(mon->ReadAndProcess(n, nullptr), kvt::kReplyData) << k;
+    ASSERT_NE(mon->GetDeviceSample(n), nullptr) << k;
+    EXPECT_EQ(mon->GetDeviceSample(n)->m_PM25, k) << k;
+  }
 }
 
 }  // namespace

@@ -166,7 +166,9 @@ TEST(RecordStoreFile, LoadRestoresWhatWasSaved) {
   ASSERT_EQ(296 + 58 * 5, SRecordData_SaveToFile(saved.get(), path));
 
   Store s(SRecordData_New());
+  s->m_StartTime = 45000;  // of the trace the load replaces
   EXPECT_EQ(40 + 58 * 5, SRecordData_LoadFromFile(s.get(), path));
+  EXPECT_EQ(0, s->m_StartTime);  // the file keeps no times
   EXPECT_EQ(4, s->m_LastIndex);
   EXPECT_EQ(5u, s->m_Count);
   EXPECT_EQ(5u, s->m_Capacity);

@@ -1,4 +1,5 @@
 #include "model/record_data.h"
+#include "platform/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,59 @@ TEST(RecordStore, GetAvgRefusals) {
         << c.channel << " [" << c.start << "," << c.end << ") k=" << c.k;
   Store empty = NewStore();
   EXPECT_EQ(-2, SRecordData_GetAvg(empty.get(), 7, 0, 0));
+}
+
+TEST(RecordStore, HeldAvgTakesThePartOfTheWindowTheTraceHolds) {
+  Store s = AverageFixture();  // PM2.5 10, 20, 60, 9999
+  struct Case {
+    int channel, start, end, k;
+    float result;
+  };
+  const Case cases[] = {
+      {7, 0, 3, 0, 30},       // a window inside the trace: as GetAvg
+      {7, 2, 4, 0, 5029.5f},  // the newest record counts
+      {7, 2, 60, 0, 5029.5f},
+      {7, 3, 4, 0, 9999},
+      {7, 4, 60, 0, -2},  // nothing held
+      {7, 2, 2, 0, -2},
+      {7, -1, 2, 0, -1},
+      {20, 0, 3, 0, -2},
+      {23, 0, 3, 13, -2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.result, SRecordData_GetHeldAvg(s.get(), c.channel, c.start, c.end, c.k))
+        << c.channel << " [" << c.start << "," << c.end << ") k=" << c.k;
+  Store empty = NewStore();
+  EXPECT_EQ(-1, SRecordData_GetHeldAvg(empty.get(), 7, 0, 5));
+}
+
+TEST(RecordStore, StartTimeIsTheTimeOfRecordZero) {
+  platform::FakeClock clock(45000.25);
+  Store s = NewStore();
+  EXPECT_EQ(0, s->m_StartTime);
+  ASSERT_EQ(0, AddSample(s.get(), Tagged(1)));
+  EXPECT_EQ(45000.25, s->m_StartTime);
+  clock.set(45000.5);
+  ASSERT_EQ(1, AddSample(s.get(), Tagged(2)));
+  EXPECT_EQ(45000.25, s->m_StartTime);  // later records keep it
+
+  // A trace that no longer holds its records has no start; the next first
+  // record sets a new one.
+  SRecordData_Clear(s.get());
+  EXPECT_EQ(0, s->m_StartTime);
+  ASSERT_EQ(0, AddSample(s.get(), Tagged(3)));
+  EXPECT_EQ(45000.5, s->m_StartTime);
+  SRecordData_FreeRecords(s.get());
+  EXPECT_EQ(0, s->m_StartTime);
+}
+
+TEST(RecordStore, CompactionKeepsTheStartTime) {
+  platform::FakeClock clock(45000.25);
+  Store s = NewStore();
+  for (uint32_t i = 0; i < 186400; ++i) ASSERT_EQ(static_cast<int>(i), AddSample(s.get(), Tagged(i)));
+  clock.set(45003);
+  EXPECT_EQ(93200, AddSample(s.get(), Tagged(7)));
+  EXPECT_EQ(45000.25, s->m_StartTime);
 }
 
 TEST(RecordStore, GetValuePerChannel) {

@@ -18,6 +18,31 @@ TEST(Hooks, QueuedMessagesWaitForTheFlush) {
   EXPECT_EQ(PendingMessages(), 0);
 }
 
+TEST(Hooks, DeferredMessagesWaitAndAFlushInsideABoxLeavesTheRestToTheFirst) {
+  MessageRecorder rec;
+  {
+    DeferMessages deferred;
+    ShowMessage("raised while deferred");
+    EXPECT_EQ(FlushMessages(), 0);  // not while deferred either
+    EXPECT_TRUE(rec.entries().empty());
+  }
+  // A box that, while open, sees another message queued and a second flush.
+  std::vector<int> nested;
+  auto record = hooks().message;
+  hooks().message = [&](const std::string& text, const std::string& title, MsgKind kind) {
+    record(text, title, kind);
+    if (text == "first") {
+      QueueMessage("queued while the first is open");
+      nested.push_back(FlushMessages());
+    }
+  };
+  QueueMessage("first");
+  EXPECT_EQ(FlushMessages(), 3);
+  EXPECT_EQ(nested, std::vector<int>{0});
+  EXPECT_EQ(rec.texts(), (std::vector<std::string>{"raised while deferred", "first", "queued while the first is open"}));
+  hooks().message = record;
+}
+
 TEST(Hooks, RecorderAnswersFromItsScript) {
   MessageRecorder rec;
   rec.answer(false);

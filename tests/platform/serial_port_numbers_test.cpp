@@ -108,6 +108,32 @@ TEST(ComPortNumbers, NewPortsTakeTheLowestFreeNumbersAndKeepThem) {
   EXPECT_EQ(ComPortMap(m.ini, m.roots).Entries().at(2), m.devPath("ttyACM0"));
 }
 
+TEST(ComPortNumbers, NumbersForNewPortsAreWrittenOnlyWhenAsked) {
+  FakeMachine m;
+  m.tty("ttyUSB0", true);
+  m.tty("ttyACM0", true);
+  m.tty("ttyUSB1", true);
+  ASSERT_TRUE(platform::WriteFileAtomic(m.ini, "[ComPorts]\nCOM2=" + m.devPath("ttyUSB1") + "\n"));
+  std::string before;
+  ASSERT_TRUE(platform::ReadWholeFile(m.ini, before));
+
+  ComPortMap map(m.ini, m.roots);
+  const std::map<int, std::string> found = map.NewNumbers();
+  EXPECT_EQ(found, (std::map<int, std::string>{{1, m.devPath("ttyACM0")}, {3, m.devPath("ttyUSB0")}}));
+  EXPECT_EQ(map.Present(found), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(map.Present(), (std::vector<int>{2}));
+  std::string after;
+  ASSERT_TRUE(platform::ReadWholeFile(m.ini, after));
+  EXPECT_EQ(after, before);
+
+  // Written later: a number or a port given a line meanwhile keeps it.
+  ASSERT_TRUE(platform::WriteProfileString(m.ini, "ComPorts", "COM3", m.dir.file("by hand")));
+  EXPECT_TRUE(map.WriteNumbers(found));
+  EXPECT_EQ(map.Entries(), (std::map<int, std::string>{{1, m.devPath("ttyACM0")},
+                                                       {2, m.devPath("ttyUSB1")},
+                                                       {3, m.dir.file("by hand")}}));
+}
+
 TEST(ComPortNumbers, AnEntryUnderAnotherNameOfThePortIsTheSamePort) {
   FakeMachine m;
   m.tty("ttyUSB0", true);
