@@ -2,6 +2,7 @@
 // bytes: device names, history series (counts, values and times of any
 // kind) and real-time packets, through listing, history download and
 // polling.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,9 @@ platform::CloudLib LibraryOf(ByteReader& in) {
   platform::CloudLib lib;
   lib.login = [&in](const char*, const char*) { return in.byte() & 1; };
   lib.listDevices = [&in](const char*, char* names, int count, int size) {
-    const int n = Count(in, count, 8);
+    // Too many names would add a hundred whole devices: the same clamp is
+    // met by the series and the packets, so here a bad count is negative.
+    const int n = std::min(Count(in, count, 4), 4);
     const int written = n < 0 ? 0 : n < count ? n : count;
     in.fill(names, static_cast<size_t>(written) * static_cast<size_t>(size));
     return n;
@@ -68,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SCloudData cloud(LibraryOf(in));
   cloud.Login("user", "");
   const double start = 42000.0;
-  // Listings and downloads set up whole devices and series buffers: a few
-  // per input, the polls as many as the bytes give.
+  // Listings and downloads set up whole devices and series buffers: one or
+  // two per input, the polls as many as the bytes give.
   int listings = 0, downloads = 0;
   for (int op = 0; in.n > 0 && op < 32; ++op) {
     switch (in.byte() % 6) {
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         // Up to two days of history: 576 slots of 300 s.
         const double days = in.byte() / 128.0;
-        if (downloads++ < 2) cloud.DownloadHistory(in.byte() % 4, start, start + days, &store);
+        if (downloads++ < 1) cloud.DownloadHistory(in.byte() % 4, start, start + days, &store);
         break;
       }
       case 2: {

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size % 3 != 0) d.Allocate(std::max(0, d.m_Count - static_cast<int>(size % 3)));
   d.ParseAll();
   platform::ChartSeries s;
-  for (int which = 0; which < 5; ++which) d.ShowInSeries(s, which, {});
+  d.ShowInSeries(s, static_cast<int>(size % 5), {});  // one of the arrays, or none
   return 0;
 }

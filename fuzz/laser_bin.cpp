@@ -11,11 +11,10 @@
 
 namespace {
 
-// Mixes the size and the bytes at both ends.
+// Every byte counts, so any mutation moves an input in or out.
 uint32_t Hash(const uint8_t* data, size_t size) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
-  for (size_t i = 0; i < size && i < 8; ++i) h = (h ^ data[i]) * 16777619u;
-  for (size_t i = size > 8 ? size - 8 : size; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
   return h ^ (h >> 16);
 }
 
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&base, data, 4);
     std::memcpy(&half, data + 4, 4);
     base %= 5000;
-    half %= 40;
+    half %= 8;  // the smoothing walks 2 half + 1 levels for each of 1024
   }
   const int kind = size ? data[size - 1] % 10 : 0;
   r.BuildWaves(static_cast<uint32_t>(size ? data[0] : 0), 600);

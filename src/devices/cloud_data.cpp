@@ -136,11 +136,12 @@ bool SCloudData::StopTransfer() {
 bool SCloudData::FetchPackets() {
   const int room = kQueueSize - m_QueueCount;
   if (room <= 0 || !m_Lib.fetchPackets) return false;
-  std::vector<uint8_t> ids(static_cast<size_t>(room) * kIdBytes, 0);
-  std::vector<uint8_t> frames(static_cast<size_t>(room) * kFrameLen, 0);
-  std::vector<int32_t> values(static_cast<size_t>(room), 0);
+  // Zeroed arrays (one fill each): a fetch runs at every poll.
+  const std::unique_ptr<uint8_t[]> ids(new uint8_t[static_cast<size_t>(room) * kIdBytes]());
+  const std::unique_ptr<uint8_t[]> frames(new uint8_t[static_cast<size_t>(room) * kFrameLen]());
+  const std::unique_ptr<int32_t[]> values(new int32_t[static_cast<size_t>(room)]());
   int32_t extra = 0;
-  const int got = m_Lib.fetchPackets(ids.data(), values.data(), &extra, frames.data(), room * kFrameLen);
+  const int got = m_Lib.fetchPackets(ids.get(), values.get(), &extra, frames.get(), room * kFrameLen);
   const int n = ClampCount(got, room);
   if (n <= 0) return false;
   if (n > 50) platform::QueueMessage("mPacketCntResult=" + platform::IntToStr(n));

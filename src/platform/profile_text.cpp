@@ -1,20 +1,22 @@
 #include "platform/profile_text.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "platform/files.h"
 
 namespace platform {
 namespace {
 
-std::string Trim(const std::string& s) {
+// Lines are looked at through views: a lookup copies only what it finds.
+std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
 }
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
@@ -23,21 +25,21 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 // The section name when the line is a section header.
-bool SectionOf(const std::string& line, std::string& name) {
-  std::string t = Trim(line);
+bool SectionOf(std::string_view line, std::string_view& name) {
+  const std::string_view t = Trim(line);
   if (t.size() < 2 || t.front() != '[') return false;
-  size_t close = t.find(']');
-  if (close == std::string::npos) return false;
+  const size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
   name = Trim(t.substr(1, close - 1));
   return true;
 }
 
 // Key and value when the line is "key=value" (comments are not).
-bool KeyOf(const std::string& line, std::string& key, std::string& value) {
-  std::string t = Trim(line);
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value) {
+  const std::string_view t = Trim(line);
   if (t.empty() || t[0] == ';' || t[0] == '#') return false;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
   key = Trim(t.substr(0, eq));
   value = Trim(t.substr(eq + 1));
   // Like the platform profile service: surrounding quotes are dropped.
@@ -53,7 +55,7 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
 template <typename Visit>
 bool VisitSection(const ProfileText& t, const std::string& section, Visit&& visit) {
   bool inSection = false;
-  std::string name, k, v;
+  std::string_view name, k, v;
   for (const auto& line : t.lines) {
     if (SectionOf(line, name)) {
       inSection = SameText(name, section);
@@ -89,7 +91,7 @@ std::string ProfileTextBytes(const ProfileText& t) {
 
 bool FindProfileValue(const ProfileText& t, const std::string& section, const std::string& key,
                       std::string& value) {
-  return VisitSection(t, section, [&](const std::string& k, const std::string& v) {
+  return VisitSection(t, section, [&](std::string_view k, std::string_view v) {
     if (!SameText(k, key)) return false;
     value = v;
     return true;
@@ -98,8 +100,8 @@ bool FindProfileValue(const ProfileText& t, const std::string& section, const st
 
 std::vector<std::string> ProfileKeysOf(const ProfileText& t, const std::string& section) {
   std::vector<std::string> keys;
-  VisitSection(t, section, [&](const std::string& k, const std::string&) {
-    keys.push_back(k);
+  VisitSection(t, section, [&](std::string_view k, std::string_view) {
+    keys.emplace_back(k);
     return false;
   });
   return keys;
@@ -114,7 +116,7 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
   std::vector<std::string>& lines = t.lines;
   bool inSection = false, sectionFound = false;
   size_t insertAt = 0;
-  std::string name, k, v;
+  std::string_view name, k, v;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (SectionOf(lines[i], name)) {
       if (inSection) break;  // end of our section: append the key there
@@ -127,7 +129,7 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
     }
     if (!inSection) continue;
     if (KeyOf(lines[i], k, v) && SameText(k, key)) {
-      lines[i] = k + "=" + value;
+      lines[i] = std::string(k) + "=" + value;
       return true;
     }
     if (!Trim(lines[i]).empty()) insertAt = i + 1;
