@@ -346,6 +346,10 @@ class TFormMain : public QMainWindow {
   app::ChartBinding* DBChartDataBinding = nullptr;  // the panels' own
   app::ChartBinding* ChartMappBinding = nullptr;
   bool m_MarksShown = false;
+  // The data chart holds the device curves (their x counts records), so its
+  // bottom axis reads as time; analysis curves that clear the chart put
+  // their own x there.
+  bool m_BottomAxisIsTime = true;
   // Pushes the plain chart data to the panels at the next event-loop turn
   // (once however often it is asked); a light watch timer also does it for
   // changes made by other parts.

@@ -202,6 +202,7 @@ void TFormMain::ConnectChartWidgets() {
   installEventFilter(new ChartEvents(this));
   // The bottom axis of the live chart tells the time in the unit its title names.
   DBChartData->setBottomLabeler([this](double xmin, double xmax, int most) {
+    if (!m_BottomAxisIsTime) return std::vector<app::AxisLabel>{};
     int group = 1;
     if (CheckBoxGroupShow->isChecked()) {
       try {
@@ -254,6 +255,7 @@ void TFormMain::ApplyChartModels() {
 
 void TFormMain::ClearDataSeries() {
   for (int k = 1; k <= 50; ++k) Series[size_t(k)].Clear();
+  m_BottomAxisIsTime = false;
   RequestChartRefresh();
 }
 
@@ -338,6 +340,7 @@ void DrawDevices(TFormMain& f, int mode, bool onlyStandard) {
   if (mode < 0) mode = f.m_DisplayMode;
   f.SetTimeAxisUnit();
   f.ClearDataSeries();
+  f.m_BottomAxisIsTime = true;
   int window, step = 1;
   try {
     window = EditInt(f.EditFilterSize);
