@@ -442,9 +442,10 @@ class TFormMain : public QMainWindow {
   // ---- end cloud download and TSI import
 
   // ---- data files (form_main_files.cpp)
-  // Recordings opened by MnOpenStrFilesClick; when above 0, saving all
-  // writes this many stores instead of one per device.
-  int32_t m_OpenedFileCount = 0;
+  // The recordings the last MnOpenStrFilesClick read, as the slots of
+  // their file devices: while there are any, saving all writes their
+  // stores instead of one per device.
+  std::vector<int> m_OpenedFiles;
   QAction* N3 = nullptr;              // "解码"
   QAction* XY1 = nullptr;             // "Dylos-X-Y散点图"
   QAction* N5 = nullptr;              // "拟合曲线"
@@ -484,12 +485,18 @@ class TFormMain : public QMainWindow {
   void MnSaveToTxtClick();
   void MnSaveADFileToOneClick();
 
+  // Opens a recording as a file device of its own, whose live store takes
+  // the records (never another device's store). The new device's number;
+  // -1 when the file could not be read, -2 when the device would have no
+  // store: then nothing changed.
+  int OpenRecordingDevice(const std::string& file);
   // Fills `series` from the store (a0 1 um counts, a1 2.5 um counts,
   // a2 PM2.5); false when the store holds no records.
   bool RecordsToPMData(SPMData* series, const SRecordData* store);
-  // Saves the live store of every device (or of the opened files) into
-  // `folder` ("" = PCUsbData beside the program). False, with the failed
-  // files shown to the operator, when a recording could not be saved.
+  // Saves the live store of every device (or of the opened recordings),
+  // each under its own device's label, into `folder` ("" = PCUsbData
+  // beside the program). False, with the failed files shown to the
+  // operator, when a recording could not be saved.
   bool SaveAllRecordFiles(const std::string& folder);
   // Writes the averaged curves of the devices in range as CSV. False, with
   // a message, when the file could not be written.
