@@ -119,9 +119,9 @@ class TFormMain : public QMainWindow {
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
-  // True when every device the automatic stop averages over gave a sound
-  // window mean (no refusal code) and at least one counted.
-  bool AutoStopAverageSound(int start, int end, int channel);
+  // True when a device the automatic stop averages over refuses the window
+  // (no records in it, or a channel its store does not answer).
+  bool AutoStopWindowRefused(int start, int end, int channel);
 
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;

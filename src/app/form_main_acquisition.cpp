@@ -149,20 +149,19 @@ void TFormMain::Timer1Timer() {
 
   CheckCalibrationReply();
 
-  if (m_MinDataCount >= 10) {
-    const int start = m_MinDataCount - 10, end = m_MinDataCount;
-    const int channel = ModeToAvgChannel(m_DisplayMode);
-    float avg = GetRecordsAvg(start, end, channel);
-    // A mean without a counted device (-1) or with a refused window says
-    // nothing about the chamber: it must not switch anything off.
-    const bool sound = avg >= 0 && AutoStopAverageSound(start, end, channel);
+  const int start = m_MinDataCount - 10, end = m_MinDataCount;
+  const int channel = ModeToAvgChannel(m_DisplayMode);
+  // A counted device without records in the window would drag the mean
+  // down with its refusal code: such a tick decides nothing. Without a
+  // counted device (or channel) the mean is -1, below any limit.
+  if (m_MinDataCount >= 10 && !AutoStopWindowRefused(start, end, channel)) {
+    const float avg = GetRecordsAvg(start, end, channel);
     try {
-      if (CheckBoxAutoStopFan->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg &&
-          sound) {
+      if (CheckBoxAutoStopFan->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg) {
         CheckBoxAutoStopFan->setChecked(false);
         ButtonFanClick();
       }
-      if (CheckBoxAutoStopJH->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg && sound) {
+      if (CheckBoxAutoStopJH->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg) {
         CheckBoxAutoStopJH->setChecked(false);
         ButtonJHPowerClick();
       }
@@ -170,7 +169,7 @@ void TFormMain::Timer1Timer() {
       platform::QueueMessage(e.what(), "", platform::MsgKind::Stop);
       return;
     }
-    StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(sound ? avg : -1.0f));
+    StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(avg));
   }
   if (DBChartDataBinding) DBChartDataBinding->requestSync();
 }
@@ -186,10 +185,9 @@ void TFormMain::UpdateMinDataCount() {
   m_MinDataCount = best == 999999 ? 0 : static_cast<int32_t>(best);
 }
 
-bool TFormMain::AutoStopAverageSound(int start, int end, int channel) {
+bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
   if (channel < 0) return false;
   const int count = std::min(m_MonitorDevice->GetDeviceCount(), kSlots);
-  int counted = 0;
   for (int n = 0; n < count; ++n) {
     const SRecordData* s = LiveStore(n);
     if (!s) continue;
@@ -199,10 +197,9 @@ bool TFormMain::AutoStopAverageSound(int start, int end, int channel) {
       if (!it || !it->isSelected()) continue;
     }
     const int step = std::max<int>(1, static_cast<int>(s->m_StepSeconds));
-    if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return false;
-    ++counted;
+    if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return true;
   }
-  return counted > 0;
+  return false;
 }
 
 void TFormMain::PollDevice(int i) {
