@@ -20,6 +20,7 @@
 #include "app/axis_bd_set.h"
 #include "app/chart_binding.h"
 #include "app/device_states.h"
+#include "app/display_modes.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
 #include "devices/monitor_device.h"
@@ -153,7 +154,7 @@ class TFormMain : public QMainWindow {
   int32_t m_LaserFileCount = 0;
   int32_t m_TimeAxisUnit = -1;
   int32_t m_MinDataCount = 0;
-  int32_t m_ViewKind = 1;
+  int32_t m_ViewKind = app::kViewLiveCurves;
   int32_t m_ModelIndex = 0;  // the selection window's list index
 
   // Frame rate over windows of 10 s, kept for the life of the program.

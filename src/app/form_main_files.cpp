@@ -106,24 +106,16 @@ std::vector<std::string> OpenFiles(const std::string& dir, int filter) {
 
 void TFormMain::BuildDataFileWidgets() {
   if (N3) return;
-  auto action = [](QMenu* menu, QAction* before, const char* name, const char* caption) {
-    auto* a = new QAction(Q(caption), menu);
-    a->setObjectName(name);
-    if (before)
-      menu->insertAction(before, a);
-    else
-      menu->addAction(a);
-    return a;
-  };
-  MnOpenStrFiles = action(MenuFile, MnExit, "MnOpenStrFiles", "打开文件...");
-  MnSaveStrFiles = action(MenuFile, MnExit, "MnSaveStrFiles", "保存到文件...");
-  MnSaveToTxt = action(MenuFile, MnExit, "MnSaveToTxt", "导出到Excel文件");
-  N3 = action(MenuTools, nullptr, "N3", "解码");
-  XY1 = action(MenuTools, nullptr, "XY1", "Dylos-X-Y散点图");
-  N5 = action(MenuTools, nullptr, "N5", "拟合曲线");
-  Dy1 = action(MenuTools, nullptr, "Dy1", "校准数据到Dy");
-  MnClearCurve = action(MenuTools, nullptr, "MnClearCurve", "清空曲线");
-  N7 = action(MenuTools, nullptr, "N7", "显示Mapping数据线");
+  using app::MakeMenuItem;
+  MnOpenStrFiles = MakeMenuItem(MenuFile, "MnOpenStrFiles", "打开文件...", MnExit);
+  MnSaveStrFiles = MakeMenuItem(MenuFile, "MnSaveStrFiles", "保存到文件...", MnExit);
+  MnSaveToTxt = MakeMenuItem(MenuFile, "MnSaveToTxt", "导出到Excel文件", MnExit);
+  N3 = MakeMenuItem(MenuTools, "N3", "解码");
+  XY1 = MakeMenuItem(MenuTools, "XY1", "Dylos-X-Y散点图");
+  N5 = MakeMenuItem(MenuTools, "N5", "拟合曲线");
+  Dy1 = MakeMenuItem(MenuTools, "Dy1", "校准数据到Dy");
+  MnClearCurve = MakeMenuItem(MenuTools, "MnClearCurve", "清空曲线");
+  N7 = MakeMenuItem(MenuTools, "N7", "显示Mapping数据线");
 
   auto* group = new QGroupBox(Q("滤波器Scale"), TabSheet3);
   group->setObjectName("GroupBoxScale");
