@@ -448,8 +448,8 @@ class TFormMain : public QMainWindow {
 
   // ---- data files (form_main_files.cpp)
   // The recordings the last MnOpenStrFilesClick read, as the slots of
-  // their file devices: while there are any, saving all writes their
-  // stores instead of one per device.
+  // their file devices: while there are any, saving all writes these of
+  // the file devices (and every other device's records).
   std::vector<int> m_OpenedFiles;
   QAction* N3 = nullptr;              // "解码"
   QAction* XY1 = nullptr;             // "Dylos-X-Y散点图"

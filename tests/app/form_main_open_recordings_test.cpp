@@ -264,17 +264,21 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   expectLiveStoresOwnFrames();
   EXPECT_EQ(Values(w.LiveStore(3)), Frames(3, 1, 3));
 
-  // Saving writes the recording opened, under its own device's name (the
-  // file it came from, port 6), never under a sensor's.
+  // Saving writes the recording opened under its own device's name (the
+  // file it came from, port 6), never under a sensor's; and every sensor's
+  // records, the ones recorded after the open included.
   const std::string after = platform::ProgramPath("after/");
   clock.set(At(2015, 8, 14, 15, 51, 20));
   ASSERT_TRUE(w.SaveAllRecordFiles(after));
-  const std::vector<std::string> written = FilesIn(after);
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(ownerOf(written[0], "_150814_155120"), 3);
-  EXPECT_NE(written[0].find("_C6_"), std::string::npos);
-  EXPECT_EQ(written[0].find("_C5_"), std::string::npos);
-  EXPECT_EQ(FileValues(written[0]), Frames(3, 1, 3));
+  expectFilesNamedAfterTheirDevices(after, "_150814_155120");
+  std::map<int, std::string> writtenOf;
+  for (const std::string& f : FilesIn(after)) writtenOf[ownerOf(f, "_150814_155120")] = f;
+  ASSERT_EQ(writtenOf.size(), 4u);
+  EXPECT_NE(writtenOf[3].find("_C6_"), std::string::npos);
+  EXPECT_EQ(writtenOf[3].find("_C5_"), std::string::npos);
+  EXPECT_EQ(FileValues(writtenOf[3]), Frames(3, 1, 3));
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(FileValues(writtenOf[n]), Values(w.LiveStore(n))) << n;
+  EXPECT_EQ(Values(w.LiveStore(0)).size(), 5u);
 
   // "打开str文件到设备..", "读取设备对应的数据记录文件..." and "打开KVT文件...":
   // each recording read becomes a device of its own too.
