@@ -302,9 +302,8 @@ void ChartBinding::syncBars(bool viewChanged) {
 void ChartBinding::syncLabels() {
   if (!chart_ || !x_) return;
   std::vector<AxisLabel> picked;
-  if (labeler_) {
-    picked = labeler_(x_->min(), x_->max(), kAxisLabels);
-  } else {
+  if (labeler_) picked = labeler_(x_->min(), x_->max(), kAxisLabels);
+  if (picked.empty()) {
     // The first shown curve that carries labels names the bottom axis.
     for (const auto& b : bindings_) {
       if (!b.src->active() || !b.src->hasLabels()) continue;

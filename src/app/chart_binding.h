@@ -56,8 +56,8 @@ class ChartBinding : public QObject {
   void syncNow();
 
   // Texts for the bottom axis at round values of x in [xmin, xmax], about
-  // `most` of them. Without one, the point labels of the first shown curve
-  // that has labels stand there, or plain numbers.
+  // `most` of them. Without one, or when it gives none, the point labels of
+  // the first shown curve that has labels stand there, or plain numbers.
   using AxisLabeler = std::function<std::vector<AxisLabel>(double xmin, double xmax, int most)>;
   void setBottomLabeler(AxisLabeler labeler);
 

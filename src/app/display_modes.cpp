@@ -68,7 +68,7 @@ ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
   const std::string q = pm100 ? "PM100" : "PM10";
   switch (mode) {
     case 7:
-      if (viewKind == 9) {
+      if (viewKind == kViewAvgDots) {
         ModeCaptions c;
         c.mapTitle = "PM2.5数据对比图-线性-大气环境-48小时";
         c.mapLeftAxis = "VXM420 PM2.5 [ug/m^3]";

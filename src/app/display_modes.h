@@ -14,6 +14,14 @@
 
 namespace app {
 
+// ---- view kinds: what the live chart shows besides a display mode
+enum ViewKind : int {
+  kViewLiveCurves = 1,       // the devices' curves
+  kViewLaserRecordings = 7,  // the loaded laser AD recordings
+  kViewWavePackets = 8,      // the wave-packet statistics title (nothing sets it)
+  kViewAvgDots = 9,          // the averaged dot view
+};
+
 // ---- colour cycle: series n takes colour n mod 10
 platform::Rgb CurveColour(int n);
 // The colour's name in lists; "NoColor" for a negative n.
@@ -27,7 +35,7 @@ struct ModeCaptions {
   std::optional<std::string> label;      // LabelMapY
   std::optional<int> mapType;            // the map type put in force
   bool showPM25AndPM10Box = false;       // CheckBoxPM25AndPM10 shown again
-  // View kind 9 in mode 7 retitles the mapping chart instead.
+  // The averaged dot view in mode 7 retitles the mapping chart instead.
   std::optional<std::string> mapTitle, mapLeftAxis, mapBottomAxis;
 };
 // `pm100`: the chosen model is 160 or the current device reports PM100.

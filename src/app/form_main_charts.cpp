@@ -28,6 +28,7 @@
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
+using app::EditInt;
 using app::Q;
 using app::Utf8;
 
@@ -49,8 +50,6 @@ void Tell(const TFormMain& f, const std::string& text, platform::MsgKind kind = 
 void TellConvertError(const TFormMain& f, const platform::ConvertError& e) {
   Tell(f, e.what(), platform::MsgKind::Stop);
 }
-
-int EditInt(const QLineEdit* e) { return platform::StrToInt(Utf8(e->text())); }
 
 bool IsListSelected(const QListWidget* list, int n) {
   const QListWidgetItem* it = list->item(n);
@@ -202,6 +201,7 @@ void TFormMain::ConnectChartWidgets() {
   installEventFilter(new ChartEvents(this));
   // The bottom axis of the live chart tells the time in the unit its title names.
   DBChartData->setBottomLabeler([this](double xmin, double xmax, int most) {
+    if (!m_BottomAxisIsTime) return std::vector<app::AxisLabel>{};
     int group = 1;
     if (CheckBoxGroupShow->isChecked()) {
       try {
@@ -254,6 +254,7 @@ void TFormMain::ApplyChartModels() {
 
 void TFormMain::ClearDataSeries() {
   for (int k = 1; k <= 50; ++k) Series[size_t(k)].Clear();
+  m_BottomAxisIsTime = false;
   RequestChartRefresh();
 }
 
@@ -338,6 +339,7 @@ void DrawDevices(TFormMain& f, int mode, bool onlyStandard) {
   if (mode < 0) mode = f.m_DisplayMode;
   f.SetTimeAxisUnit();
   f.ClearDataSeries();
+  f.m_BottomAxisIsTime = true;
   int window, step = 1;
   try {
     window = EditInt(f.EditFilterSize);
@@ -512,7 +514,7 @@ int TFormMain::ModeToAvgChannel(int mode) { return app::AvgChannelForMode(mode);
 // ---- display mode, time axis and captions
 
 void TFormMain::SetDisplayMode(int mode) {
-  if (m_ViewKind == 8) {
+  if (m_ViewKind == app::kViewWavePackets) {
     if (DBChartDataModel.titleLines.empty()) DBChartDataModel.titleLines.resize(1);
     DBChartDataModel.titleLines[0] = "波包统计：";
     ++DBChartDataModel.version;
@@ -586,7 +588,7 @@ void TFormMain::Button4Click() {
   try {
     const QLineEdit* edits[5] = {EditScalePM25, EditScaleTemperature, EditScaleHumidity, EditScaleTVOC,
                                  EditScaleCO2};
-    for (size_t j = 0; j < 5; ++j) scales[j] = platform::StrToFloat(Utf8(edits[j]->text()));
+    for (size_t j = 0; j < 5; ++j) scales[j] = app::EditFloat(edits[j]);
   } catch (const platform::ConvertError& e) {
     TellConvertError(*this, e);
     return;
@@ -616,14 +618,14 @@ void TFormMain::Button4Click() {
     s.SetActive(true);
     s.SetColour(SeriesColor(j - 1));
   }
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   DBChartDataModel.legend = true;
   ++DBChartDataModel.version;
   ShowCurves(26);
 }
 
 void TFormMain::Button5Click() {
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   if (m_DisplayMode == 12)
     ShowCurves(11);
   else if (m_DisplayMode == 11)
@@ -631,7 +633,7 @@ void TFormMain::Button5Click() {
 }
 
 void TFormMain::MnWaveDataClick() {
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   ShowCurves(25);
   SetDisplayMode(25);
   const int first = std::max(0, GetSelectedDevice());
@@ -662,7 +664,7 @@ void TFormMain::MnAvgXYDotsClick() {
     if (r > 0 && d > 0) dots.AddXY(r, d, "", kRed);
   }
   ShowAllCurves(-1);
-  m_ViewKind = 9;
+  m_ViewKind = app::kViewAvgDots;
   UpdateChartCaptions();
 }
 
@@ -702,7 +704,7 @@ void TFormMain::DC1100PMKVT6600PM1Click() {
 }
 
 void TFormMain::ListBoxChannelNameClick() {
-  if (m_ViewKind != 7) ShowCurves(m_DisplayMode);
+  if (m_ViewKind != app::kViewLaserRecordings) ShowCurves(m_DisplayMode);
 }
 
 void TFormMain::RadioGroupShowModeClick() {
@@ -724,7 +726,7 @@ void TFormMain::DBChartDataDblClick() {}
 
 namespace {
 void RunModeHandler(TFormMain& f, int mode) {
-  f.m_ViewKind = 1;
+  f.m_ViewKind = app::kViewLiveCurves;
   f.ShowCurves(mode);
   const app::ModeHandler* h = app::HandlerForMode(mode);
   if (!h) return;

@@ -225,40 +225,58 @@ TEST_F(AcquisitionTest, MinDataCountIgnoresStoresWithFewerThanTwoRecords) {
   EXPECT_EQ(w.m_MinDataCount, 0);
 }
 
-TEST_F(AcquisitionTest, AutomaticStopFiresOnlyOnASoundAverageBelowTheLimit) {
+TEST_F(AcquisitionTest, AutomaticStopAndPurifierRuleFromTheTenthRecordOn) {
   struct Case {
     const char* name;
     bool avgAll;  // CheckBoxAvgBD: every device counts
     const char* limit;
     int mode;
+    int records;      // in each of the two devices' stores
     bool emptyThird;  // a third counted device without records (refused: -1)
-    bool stops;
+    bool boxes;       // both automatic stops checked
+    bool stops;       // ... and both fired
+    const char* panel5;  // what the purifier rule says ("": it did not run)
   };
+  // The purifier rule switches the purifier off below level 0's 92.0 (after
+  // the automatic stop, if that fired, switched it off already).
+  const char* const offAtMinus1 = "净化器已关闭=1;mBDPM25Data=-1.0;m_StateNo=0";
   const Case cases[] = {
-      {"no reference device: average -1", false, "1000", 7, false, false},
-      {"limit equal to the average", true, "20", 7, false, false},
-      {"limit one above", true, "21", 7, false, true},
-      {"a device without records", true, "21", 7, true, false},
-      {"a mode without an averaged channel", true, "1000", 26, false, false},
-      {"channel thresholds: average -1", true, "1000", 24, false, false},
+      {"no reference device: average -1", false, "200", 7, 11, false, true, true, offAtMinus1},
+      {"no reference device, m_MinDataCount 9", false, "200", 7, 10, false, true, false, ""},
+      {"no reference device, stops unchecked", false, "200", 7, 11, false, false, false,
+       "净化器已开启=31;mBDPM25Data=-1.0;m_StateNo=0"},
+      {"limit equal to the average", true, "20", 7, 11, false, true, false,
+       "净化器已开启=31;mBDPM25Data=20.0;m_StateNo=0"},
+      {"limit one above", true, "21", 7, 11, false, true, true, "净化器已关闭=1;mBDPM25Data=20.0;m_StateNo=0"},
+      {"channel thresholds: average -1", true, "200", 24, 11, false, true, true, offAtMinus1},
+      {"channel thresholds without a reference device", false, "200", 24, 11, false, true, true, offAtMinus1},
+      {"a device without records", true, "21", 7, 11, true, true, false, ""},
+      {"a mode without an averaged channel", true, "1000", 26, 11, false, true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFormMain& w = make();
     w.m_MonitorDevice->m_UseSerial = 0;
     addQuietDevices(c.emptyThird ? 3 : 2);
-    fillStore(w.LiveStore(0), 12, 200);  // PM2.5 20.0
-    fillStore(w.LiveStore(1), 12, 200);
+    fillStore(w.LiveStore(0), c.records, 200);  // PM2.5 20.0
+    fillStore(w.LiveStore(1), c.records, 200);
     w.m_DisplayMode = c.mode;
     w.CheckBoxAvgBD->setChecked(c.avgAll);
     w.EditStopBDPM25->setText(c.limit);
-    w.CheckBoxAutoStopFan->setChecked(true);
-    w.CheckBoxAutoStopJH->setChecked(true);
+    w.CheckBoxAutoStopFan->setChecked(c.boxes);
+    w.CheckBoxAutoStopJH->setChecked(c.boxes);
+    // The purifier automatic at level 0, the purifier on for 30 ticks.
+    SFanCom& fan = w.m_MonitorDevice->m_Coms.m_Fan;
+    fan.m_StateNo = 0;
+    fan.m_PurifierState = SFanCom::kOn;
+    fan.m_TicksOn = 30;
     w.Timer1Timer();
     platform::ClearMessages();
-    EXPECT_EQ(w.m_MinDataCount, 11);
-    EXPECT_EQ(!w.CheckBoxAutoStopFan->isChecked(), c.stops);
-    EXPECT_EQ(!w.CheckBoxAutoStopJH->isChecked(), c.stops);
+    EXPECT_EQ(w.m_MinDataCount, c.records - 1);
+    EXPECT_EQ(w.CheckBoxAutoStopFan->isChecked(), c.boxes && !c.stops);
+    EXPECT_EQ(w.CheckBoxAutoStopJH->isChecked(), c.boxes && !c.stops);
+    EXPECT_EQ(w.StatusBar1->PanelText(5), c.panel5);
+    EXPECT_EQ(fan.m_PurifierState == SFanCom::kOff, std::string(c.panel5) != "");
     form.reset();
   }
 }

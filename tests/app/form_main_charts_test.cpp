@@ -531,4 +531,26 @@ TEST_F(ChartsTest, TheTimeAxisTellsTheTimeInTheUnitItsTitleNames) {
   }
 }
 
+// Analysis curves put their own x on the bottom axis (here the day's
+// five-minute bins): no times stand under them; redrawing the device curves
+// brings the times back.
+TEST_F(ChartsTest, AnalysisCurvesShowTheirOwnXNotTimes) {
+  TFormMain& w = withDevices(1);
+  fill(0, 7321);
+  w.MnPM252Click();
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartData->syncNow();
+  ASSERT_FALSE(w.DBChartData->bottomTexts().empty());
+
+  w.MnRollDataClick();
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartData->syncNow();
+  EXPECT_TRUE(w.DBChartData->bottomTexts().empty());
+
+  w.MnPM252Click();
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartData->syncNow();
+  EXPECT_EQ(w.DBChartData->bottomTexts().front(), "00:00");
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/date_time.h"
 #include "support/save_faults.h"
 
+using testsupport::FilesIn;
 using testsupport::FormMainTest;
 namespace fs = std::filesystem;
 
@@ -34,14 +35,6 @@ double At(int y, int mo, int d, int h, int mi, int s) {
 std::string ReadAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) v.push_back(e.path().string());
-  std::sort(v.begin(), v.end());
-  return v;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -126,28 +119,40 @@ TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBack
     SRecordData_Clear(w.LiveStore(n));
   }
 
-  // Opened again: file k into store k, each as a replay device.
+  // Opened again: each file as a replay device of its own, behind the
+  // devices listed, with a store of its own.
   chooseFiles(expected);
   w.MnOpenStrFilesClick();
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_FALSE(w.Timer1->Enabled());
-  EXPECT_EQ(w.m_OpenedFileCount, 3);
+  EXPECT_EQ(w.m_OpenedFiles.size(), 3u);
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 6);
-  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 3);
-  EXPECT_EQ(w.ListBoxUsbDeviceName->item(1)->text().toStdString(), datafiles::FileNameOf(expected[1]));
-  for (int n = 0; n < 3; ++n) EXPECT_EQ(records(w.LiveStore(n)), saved[size_t(n)]) << n;
+  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 6);
+  EXPECT_NE(w.ListBoxUsbDeviceName->item(4)->text().toStdString().find(datafiles::FileNameOf(expected[1])),
+            std::string::npos);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(records(w.LiveStore(3 + n)), saved[size_t(n)]) << n;
+    EXPECT_EQ(w.LiveStore(n)->m_Count, 0u) << n;
+  }
   EXPECT_NE(w.StatusBar1->PanelText(4).find(";m_MinDataCount="), std::string::npos);
 
-  // Two recordings opened: saving all writes exactly two, whatever the
-  // device count.
+  // Two recordings opened: saving all writes exactly those two, whatever
+  // the device count, each under its own device's label.
   chooseFiles({expected[0], expected[2]});
   w.MnOpenStrFilesClick();
-  EXPECT_EQ(w.m_OpenedFileCount, 2);
+  EXPECT_EQ(w.m_OpenedFiles.size(), 2u);
   clock.set(At(2015, 8, 14, 10, 31, 0));
   EXPECT_TRUE(w.SaveAllRecordFiles(""));
-  int newOnes = 0;
-  for (const std::string& f : FilesIn(dataDir())) newOnes += EndsWith(f, "_150814_103100.str");
-  EXPECT_EQ(newOnes, 2);
+  std::vector<std::string> newOnes;
+  for (const std::string& f : FilesIn(dataDir()))
+    if (EndsWith(f, "_150814_103100.str")) newOnes.push_back(f);
+  ASSERT_EQ(newOnes.size(), 2u);
+  for (int n : {6, 7}) {
+    const std::string name =
+        dataDir() + "/" + datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(n)) + "_150814_103100.str";
+    EXPECT_NE(std::find(newOnes.begin(), newOnes.end(), name), newOnes.end()) << name;
+    EXPECT_EQ(ReadAll(name).substr(296), records(w.LiveStore(n)));
+  }
 }
 
 TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
@@ -408,10 +413,19 @@ TEST_F(FormMainFilesTest, RecordingsGoToTheDeviceWhoseNameTheyCarry) {
   const std::string notStr = platform::ProgramPath("x_1A2B_C3.PM25Map");
   for (const std::string& f : {mine1, mine2, other}) ASSERT_GT(SRecordData_SaveToFile(&src, f), 0);
   w.CheckBoxAllDevice->setChecked(true);
+  const std::string before0 = records(w.LiveStore(0)), before1 = records(w.LiveStore(1));
   chooseFiles({mine1, other, mine2, notStr});
   w.N19Click();
-  EXPECT_EQ(records(w.LiveStore(0)), records(&src));
-  EXPECT_NE(records(w.LiveStore(1)), records(&src));
+  // Each file of 1A2B opens beside it as a device of its own; no device's
+  // own records are replaced.
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 4);
+  EXPECT_EQ(records(w.LiveStore(0)), before0);
+  EXPECT_EQ(records(w.LiveStore(1)), before1);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(2), datafiles::FileNameOf(mine1));
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(3), datafiles::FileNameOf(mine2));
+  EXPECT_EQ(records(w.LiveStore(2)), records(&src));
+  EXPECT_EQ(records(w.LiveStore(3)), records(&src));
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 4);
   const std::vector<std::string> texts = rec.texts();
   ASSERT_EQ(texts.size(), 5u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(texts[i], "Error!  AB");
@@ -426,16 +440,17 @@ TEST_F(FormMainFilesTest, RecordingsOpenAsDevicesBehindTheListedOnes) {
   const std::string f1 = platform::ProgramPath("one.str"), f2 = platform::ProgramPath("two.str");
   ASSERT_GT(SRecordData_SaveToFile(&src, f1), 0);
   ASSERT_GT(SRecordData_SaveToFile(&src, f2), 0);
-  chooseFiles({f1, f2, platform::ProgramPath("missing.str")});
+  chooseFiles({f1, platform::ProgramPath("missing.str"), f2});
   w.MnOpenDataToDeviceClick();
-  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 5);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 4);  // none for the missing one
   EXPECT_EQ(records(w.LiveStore(2)), records(&src));
   EXPECT_EQ(records(w.LiveStore(3)), records(&src));
   EXPECT_EQ(w.LiveStore(4)->m_Count, 0u);
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(2), "one.str");
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(3), "two.str");
   ASSERT_EQ(rec.texts().size(), 1u);  // the missing one
   EXPECT_NE(rec.texts()[0].find("missing.str"), std::string::npos);
-  EXPECT_EQ(w.m_OpenedFileCount, 0);
+  EXPECT_TRUE(w.m_OpenedFiles.empty());
 }
 
 TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
@@ -508,7 +523,7 @@ TEST_F(FormMainFilesTest, CancelledDialogsChangeNothing) {
   }
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
-  EXPECT_EQ(w.m_OpenedFileCount, 0);
+  EXPECT_TRUE(w.m_OpenedFiles.empty());
   EXPECT_EQ(w.LiveStore(0)->m_Count, 10u);
 }
 
