@@ -110,6 +110,8 @@ class TFormMain : public QMainWindow {
   void CheckBoxShowSelectedClick();
   // Opens the ports of the serial-port list file; the number opened.
   int OpenListedComPorts();
+  // Opens the LAN socket on the address the settings file names.
+  void OpenLan();
   // The device-list text of device i: "i+1:label-colour".
   std::string DeviceListText(int i);
   // Records the slot's current sample; adds it to the curves when stored.

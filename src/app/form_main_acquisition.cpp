@@ -13,8 +13,11 @@
 #include <cstring>
 
 #include "app/form_main.h"
+#include "devices/com_list_line.h"
+#include "model/ini_file.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/ip_dev_lib.h"
 #include "platform/number_text.h"
 
 using app::Q;
@@ -33,7 +36,7 @@ void TFormMain::MnUsbLibInitClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.OpenUsbDevices();
   OpenListedComPorts();
-  if (md.m_UseEthernet) md.m_Ethernet.Open();
+  if (md.m_UseEthernet) OpenLan();
   RefreshDeviceList();
   if (m_ModelIndex == 4) Mn420PowerOnClick();
   platform::SleepMs(500);
@@ -45,33 +48,48 @@ void TFormMain::MnUsbLibInitClick() {
   md.RunStep();
 }
 
+// The LAN socket listens on every interface, or on the one address named in
+// the settings file (section "Net", key "BindAddress").
+void TFormMain::OpenLan() {
+  SEthernet& lan = m_MonitorDevice->m_Ethernet;
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  const std::string address = ini.ReadString("Net", "BindAddress");
+  lan.Lib().SetBindAddress(address);
+  uint32_t unused = 0;
+  if (!address.empty() && !platform::IpDevLib::TextToAddress(address, unused)) {
+    platform::ShowMessage("局域网未打开：设置文件 [Net] BindAddress=" + address + " 不是IPv4地址");
+    return;
+  }
+  lan.Open();
+}
+
 int TFormMain::OpenListedComPorts() {
   SMonitorDevice& md = *m_MonitorDevice;
   if (!md.m_UseSerial) return 0;
   std::vector<std::string> lines;
   if (!platform::LoadTextLines(platform::ProgramPath("KVTComList.txt"), lines)) return 0;
   int opened = 0;
-  try {
-    for (const std::string& line : lines) {
-      if (line.empty() || line.rfind("//", 0) == 0) continue;
-      const int port = platform::StrToInt(line.substr(0, 2));
-      // The model runs from the fourth character to the next ",": a
-      // four-digit code (the relay's 2198) is read whole.
-      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, line.find(',', 3) - 3) : std::string());
-      if (port == 0) {
-        md.RescanComs(static_cast<uint16_t>(model));
-        return 0;
-      }
-      const int before = md.m_Coms.Count();
-      if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
-      // The query goes to the device just added, by its own number; the
-      // relay takes its port without adding a device.
-      if (model == 120 && md.m_Coms.Count() > before)
-        md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
-      ++opened;
+  for (const std::string& text : lines) {
+    const ComListLine line = ParseComListLine(text);
+    if (line.kind == ComListLine::kSkip) continue;
+    if (line.kind == ComListLine::kBad) {
+      // The conversion error ends the reading; ports opened so far stay.
+      platform::ShowMessage(platform::InvalidIntegerMessage(line.badText), "", platform::MsgKind::Stop);
+      break;
     }
-  } catch (const platform::ConvertError& e) {
-    platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
+    const int port = line.port, model = line.model;
+    if (port == 0) {
+      md.RescanComs(static_cast<uint16_t>(model));
+      return 0;
+    }
+    const int before = md.m_Coms.Count();
+    if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
+    // The query goes to the device just added, by its own number; the
+    // relay takes its port without adding a device.
+    if (model == 120 && md.m_Coms.Count() > before)
+      md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
+    ++opened;
   }
   return opened;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cloud_download_fm.h"
+#include "app/data_files.h"
 #include "app/form_main.h"
 #include "app/form_select_device.h"
 #include "app/main_window_link.h"
@@ -26,6 +27,8 @@ int RunWorkbench(int& argc, char** argv, const std::function<void(const AppWindo
     return 2;
   }
   InstallQtHooks();
+  // What saves cut short by a crash left behind goes before anything is read.
+  datafiles::RemoveStaleTemporaries();
   std::unique_ptr<TFormSelectDevice> selectDevice;
   std::unique_ptr<TFormMain> formMain;
   std::unique_ptr<TSConfigFm> configFm;

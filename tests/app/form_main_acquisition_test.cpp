@@ -563,4 +563,37 @@ TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
   EXPECT_GE(w.Series[1].count(), 3u);
 }
 
+// Section "Net", key "BindAddress" of the settings file names the one local
+// address the LAN socket listens on; a text that is no IPv4 address opens
+// no socket and says why.
+TEST_F(AcquisitionTest, LanSocketBindsTheAddressFromTheSettingsFile) {
+  struct Case {
+    const char* value;
+    bool message;
+  };
+  const Case cases[] = {{"", false}, {"127.0.0.1", false}, {"lan0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    {
+      SIniFile ini;
+      ini.SetFileName(kSettingsFileName);
+      ASSERT_TRUE(ini.WriteString("Net", "BindAddress", c.value));
+    }
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    md.m_UseSerial = 0;
+    md.m_UseEthernet = 1;
+    rec.clear();
+    w.MnUsbLibInitClick();
+    platform::FlushMessages();
+    EXPECT_EQ(md.m_Ethernet.Lib().BindAddress(), c.value);
+    if (c.message) {
+      ASSERT_EQ(rec.texts().size(), 1u);
+      EXPECT_NE(rec.texts()[0].find("lan0"), std::string::npos);
+      EXPECT_FALSE(md.m_Ethernet.IsReady());
+    }
+    form.reset();
+  }
+}
+
 }  // namespace

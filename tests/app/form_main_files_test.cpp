@@ -9,13 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 
 #include "app/data_files.h"
 #include "app/modal_hook.h"
 #include "form_main_fixture.h"
 #include "model/map_file.h"
 #include "platform/date_time.h"
+#include "support/save_faults.h"
 
 using testsupport::FilesIn;
 using testsupport::FormMainTest;
@@ -221,6 +224,38 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   // A file that cannot be written is reported.
   EXPECT_FALSE(w.ExportRecordsText("/dev/full"));
   EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+// Saving again over files of the same names while the disk is full: every
+// old file keeps its bytes and the operator is told.
+TEST_F(FormMainFilesTest, ResavesOnAFullDiskKeepTheOldFilesAndAreReported) {
+  TFormMain& w = makeWithDevices(2);
+  w.CheckBoxAllDevice->setChecked(true);
+  w.m_DisplayMode = 7;
+  const std::string csv = platform::ProgramPath("out.csv");
+  struct Case {
+    const char* what;
+    std::function<bool()> save;
+  };
+  const Case cases[] = {
+      {"recordings", [&] { return w.SaveAllRecordFiles(""); }},  // same clock, same names
+      {"CSV export", [&] { return w.ExportRecordsText(csv); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.save());
+    std::map<std::string, std::string> before;
+    for (const std::string& f : FilesIn(dataDir())) before[f] = ReadAll(f);
+    before[csv] = ReadAll(csv);
+    fill(w.LiveStore(0), 5, 900);  // something new to write
+    rec.clear();
+    bool saved = true;
+    testsupport::WithFileSizeLimit(100, [&] { saved = c.save(); });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+    for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadAll(f) == bytes) << f;
+    EXPECT_EQ(FilesIn(dataDir()).size(), 2u);  // no temporary left behind
+  }
 }
 
 TEST_F(FormMainFilesTest, MapFilesGoOutAndComeBackToTheDeviceWithThatId) {
