@@ -1,5 +1,5 @@
-// Laser recordings: loading ".bin" files (goal >= 500 MB/s from the page
-// cache), the laser algorithm per sample through both add functions (goal
+// Laser recordings: loading ".bin" files (goal >= 0.5 of a plain read() of
+// the same file), the laser algorithm per sample through both add functions (goal
 // >= 100 M samples/s), a whole 10 M-sample replay, and the amplitude
 // histograms of kinds 3-5 over 1 M samples (goal < 20 ms each).
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "algorithms/laser_ad_data.h"
+#include "file_anchor.h"
 #include "algorithms/my_laseralg.h"
 #include "model/record_data.h"
 
@@ -47,17 +48,19 @@ class BinFile {
   std::string path_;
 };
 
+// Goal: a ".bin" recording loads at >= 0.5 of the throughput of a plain
+// read() of the same file (counter "ratio", same run).
 void BM_LaserBinLoad(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
   BinFile file(bytes);
-  for (auto _ : state) {
+  benchanchor::LoadAgainstPlainRead(state, file.path(), [&] {
     SLaserPMDataAD r;
     r.LoadFile(file.path());
+    if (r.m_SampleCount != bytes / 4 * 3) std::abort();
     benchmark::DoNotOptimize(r.Samples());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  });
 }
-BENCHMARK(BM_LaserBinLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaserBinLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_LaserAlgAddSampleBins(benchmark::State& state) {
   const std::vector<uint16_t> s = MakeSamples(1 << 20);

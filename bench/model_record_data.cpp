@@ -1,17 +1,20 @@
 // Record store costs. Goals: append <= 50 ns per sample, compaction of a
-// full store <= 5 ms, ".str" save and load of a full store <= 50 ms each
-// from the page cache; the full-store average is reported for reference.
+// full store <= 5 ms, ".str" save of a full store <= 50 ms, ".str" load at
+// >= 0.8 of a plain read() of the same file; the full-store average is
+// reported for reference.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "file_anchor.h"
 #include "model/record_data.h"
 
 namespace {
@@ -121,6 +124,8 @@ void BM_SaveFullStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Goal: a full store loads at >= 0.8 of the throughput of a plain read()
+// of the same file (counter "ratio", same run).
 void BM_LoadFullStore(benchmark::State& state) {
   const std::string path = TempPath();
   {
@@ -128,12 +133,12 @@ void BM_LoadFullStore(benchmark::State& state) {
     SRecordData_SaveToFile(s.get(), path);
   }
   Store s(SRecordData_New());
-  int bytes = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(bytes = SRecordData_LoadFromFile(s.get(), path));
-  state.SetBytesProcessed(state.iterations() * int64_t{bytes});
+  benchanchor::LoadAgainstPlainRead(state, path, [&] {
+    if (SRecordData_LoadFromFile(s.get(), path) < 0) std::abort();
+  });
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFullStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_AverageFullStore(benchmark::State& state) {
   Store s = FullStore();

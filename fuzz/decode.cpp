@@ -6,27 +6,22 @@
 #include <vector>
 
 #include "devices/kvt_decode.h"
+#include "fuzz_input.h"
 #include "platform/hooks.h"
 
 namespace {
 
 const uint16_t kModels[] = {0, 1, 30, 60, 120, 126, 128, 140, 160, 2181, 2182, 2183, 2184, 2185, 2186, 2187, 2188, 2189, 2190, 2191};
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader in{data, size};
-  SKVTDecode codec;
+  ByteReader in{data, size};
+  // One codec for the run, put back to its first state for every input:
+  // building one seeds a random engine from the system, too slow per input.
+  static const SKVTDecode pristine;
+  static SKVTDecode codec;
+  codec = pristine;
   uint32_t seed = 1;
   codec.SetRandomSource([&seed] { return seed = seed * 1103515245u + 12345u; });
   codec.m_DataNo = static_cast<uint32_t>(in.byte()) << 8;

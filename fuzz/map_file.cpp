@@ -1,36 +1,18 @@
 // Map-file loader over arbitrary file contents: a refused file must leave
 // the map untouched, an accepted one must be a 22-byte map with count 5
 // that saves back to the same bytes.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "memory_file.h"
 #include "model/cal_map.h"
 #include "model/map_file.h"
 
-namespace {
-
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/wbfuzz-map-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name);
-  }();
-  return dir;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Scratch() + "/in.PM25Map";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static MemoryFile file;
+  const std::string& path = file.Holding(data, size);
 
   CalMap map{};
   CalMap_Init(&map);

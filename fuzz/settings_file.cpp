@@ -1,49 +1,52 @@
-// Settings-file reads over arbitrary file contents, then a write that must
-// read back.
-#include <unistd.h>
-
+// Settings files of any bytes: reading keys (as text, integer and number),
+// the serial-port section, and a write that must read back while every
+// other key keeps its value.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "model/ini_file.h"
-#include "platform/files.h"
-#include "platform/hooks.h"
+#include "platform/com_port_map.h"
+#include "platform/number_text.h"
+#include "platform/profile_text.h"
 
 namespace {
 
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/wbfuzz-ini-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    platform::SetProgramDir(name);
-    // Bad numbers are reported to the operator; keep the fuzzer quiet.
-    platform::hooks().message = [](const std::string&, const std::string&, platform::MsgKind) {};
-    return std::string(name);
-  }();
-  return dir;
+void Check(bool ok) {
+  if (!ok) std::abort();
 }
+
+const char* const kKeys[][2] = {
+    {"Form", "Left"}, {"Axis", "Max"}, {"main", "M_DATANOOLD"}, {"CommType", "a"}, {"", ""}, {"Net", "BindAddress"}};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Scratch() + "/" + kSettingsFileName;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-
-  SIniFile ini;
-  ini.SetFileName(kSettingsFileName);
-  static const char* const kKeys[][2] = {
-      {"Form", "Left"}, {"Axis", "Max"}, {"main", "M_DATANOOLD"}, {"CommType", "a"}, {"", ""}};
-  for (const auto& k : kKeys) {
-    if (ini.ReadString(k[0], k[1]).size() > 99) std::abort();
-    (void)ini.ReadInteger(k[0], k[1]);
-    (void)ini.ReadFloat(k[0], k[1]);
+  const platform::ProfileText text =
+      platform::ParseProfileText(std::string(reinterpret_cast<const char*>(data), size));
+  std::string values[std::size(kKeys)];
+  bool found[std::size(kKeys)];
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    found[i] = platform::FindProfileValue(text, kKeys[i][0], kKeys[i][1], values[i]);
+    (void)platform::ProfileValueInt(values[i]);
+    double number = 0;
+    (void)platform::TryStrToFloat(values[i], number);
   }
-  if (!ini.WriteInteger("Main", "m_DataNoOld", 4242)) return 0;  // e.g. unwritable
-  if (ini.ReadInteger("Main", "m_DataNoOld") != 4242) std::abort();
+
+  const std::map<int, std::string> ports = platform::ComPortEntriesOf(text);
+  for (const auto& [n, path] : ports) Check(n >= platform::kMinComPort && n <= platform::kMaxComPort && !path.empty());
+
+  platform::ProfileText written = text;
+  if (!platform::SetProfileValue(written, "Main", "m_DataNoOld", "4242")) return 0;
+  const platform::ProfileText back = platform::ParseProfileText(platform::ProfileTextBytes(written));
+  std::string v;
+  Check(platform::FindProfileValue(back, "Main", "m_DataNoOld", v) && v == "4242");
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    std::string after;
+    const bool there = platform::FindProfileValue(back, kKeys[i][0], kKeys[i][1], after);
+    const bool same = std::string(kKeys[i][0]) == "main";  // the key written, in another case
+    if (!same) Check(there == found[i] && after == values[i]);
+  }
   return 0;
 }

@@ -1,15 +1,13 @@
 // Bytes -> ".str" file -> load into a store that already holds a trace. A
 // refused file must leave that trace exactly as it was; an accepted one must
 // give a store whose counts agree with each other and with the file size.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "memory_file.h"
 #include "model/record_data.h"
 
 namespace {
@@ -27,11 +25,8 @@ void CheckInvariants(const SRecordData* s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz_str_file_" + std::to_string(::getpid()) + ".str";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static MemoryFile file;
+  const std::string& path = file.Holding(data, size);
 
   SRecordData s;
   SRecordData_Init(&s);
@@ -45,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<SAirData> before(s.m_Records, s.m_Records + 5);
 
   const int r = SRecordData_LoadFromFile(&s, path);
-  std::remove(path.c_str());
   CheckInvariants(&s);
   if (r < 0) {
     Check(r == -2 || r == -3);

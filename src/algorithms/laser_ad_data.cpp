@@ -1,6 +1,12 @@
 #include "algorithms/laser_ad_data.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,12 +18,29 @@
 
 namespace {
 
-constexpr size_t kReadChunk = 1 << 18;  // bytes per bulk read, whole records
+constexpr size_t kReadChunk = 1 << 16;  // bytes per bulk read, whole records
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kFreshArrayBytes = size_t{32} << 20;  // from here on freeing returns it to the system
 constexpr platform::Rgb kRed{255, 0, 0};
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+struct FdCloser {
+  void operator()(const int* fd) const { ::close(*fd); }
 };
+
+// Room for n samples, released with free(). calloc: large arrays come zeroed
+// from fresh pages, without a fill pass; a load overwrites every sample, so
+// it skips even that. An array too big for the allocator to keep between
+// loads comes from the system anew each time: in 2 MB pages where the
+// system offers them, far fewer page faults than 4 KB ones.
+void* SampleArray(size_t n, bool zeroed) {
+  if (zeroed) return std::calloc(n, sizeof(uint16_t));
+  const size_t bytes = n * sizeof(uint16_t);
+  if (bytes < kFreshArrayBytes) return std::malloc(bytes);
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
 
 }  // namespace
 
@@ -27,10 +50,11 @@ void SLaserPMDataAD::SetCount(uint32_t n) {
   m_GroupSums.resize(m_GroupCount);
 }
 
-bool SLaserPMDataAD::Allocate(uint32_t n) {
+bool SLaserPMDataAD::Allocate(uint32_t n) { return AllocateSamples(n, true); }
+
+bool SLaserPMDataAD::AllocateSamples(uint32_t n, bool zeroed) {
   FreeBuffers();
-  // calloc: large arrays come zeroed from fresh pages, without a fill pass.
-  m_Samples.reset(static_cast<uint16_t*>(std::calloc(std::max<uint32_t>(n, 1), sizeof(uint16_t))));
+  m_Samples.reset(static_cast<uint16_t*>(SampleArray(std::max<uint32_t>(n, 1), zeroed)));
   if (!m_Samples) return false;
   try {
     m_GroupSums.assign(n / m_GroupSize, 0.0f);
@@ -60,26 +84,35 @@ int32_t SLaserPMDataAD::DecodeRecord(const uint8_t* bytes, int32_t len, uint16_t
 }
 
 void SLaserPMDataAD::LoadFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return;
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return;
-  const long length = std::ftell(f.get());
-  if (length < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return;
-  const uint64_t total = LaserSampleCount(static_cast<uint64_t>(length));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::unique_ptr<const int, FdCloser> closer(&fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return;
+  const uint64_t length = static_cast<uint64_t>(st.st_size);
+  const uint64_t total = LaserSampleCount(length);
   if (total > std::numeric_limits<uint32_t>::max()) return;  // beyond a 32-bit sample count
 
   m_FileName.clear();
-  if (!Allocate(static_cast<uint32_t>(total))) return;
+  if (!AllocateSamples(static_cast<uint32_t>(total), false)) return;
 
-  std::vector<uint8_t> chunk(kReadChunk);
-  uint64_t remaining = static_cast<uint64_t>(length) / kLaserRecordBytes * kLaserRecordBytes;
+  // Chunks small enough to stay in the cache between the read and the
+  // decoding; each holds whole records only.
+  std::unique_ptr<uint8_t[]> chunk(new uint8_t[kReadChunk]);
+  uint64_t remaining = length / kLaserRecordBytes * kLaserRecordBytes;
   uint32_t decoded = 0;
   while (remaining > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kReadChunk));
-    const size_t got = std::fread(chunk.data(), 1, want, f.get());
-    decoded += static_cast<uint32_t>(DecodeLaserRecords(chunk.data(), got, m_Samples.get() + decoded));
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::read(fd, chunk.get() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    decoded += static_cast<uint32_t>(DecodeLaserRecords(chunk.get(), got, m_Samples.get() + decoded));
     if (got < want) {
-      // The file shrank under us: keep what was read, nothing past it.
+      // The file is shorter than it said: keep what was read, nothing past it.
       SetCount(decoded);
       return;
     }

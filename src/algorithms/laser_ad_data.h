@@ -86,6 +86,8 @@ class SLaserPMDataAD {
   struct FreeDeleter {
     void operator()(uint16_t* p) const { std::free(p); }
   };
+  // Allocate, with the samples zeroed or left for the caller to fill.
+  bool AllocateSamples(uint32_t n, bool zeroed);
   // Samples per level (levels above 1023 count as 1023).
   void CountLevels(uint32_t* levels) const;
   void SetCount(uint32_t n);

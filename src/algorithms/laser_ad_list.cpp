@@ -1,10 +1,9 @@
 #include "algorithms/laser_ad_list.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -16,6 +15,21 @@ struct FileCloser {
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of("\\/:");
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Feeds a recording's file whole to `write`; false unless every byte was
+// read and written.
+template <typename Write>
+bool CopyFileOf(const SLaserPMDataAD* r, Write&& write) {
+  if (!r || r->m_FileName.empty()) return false;
+  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(r->m_FileName.c_str(), "rb"));
+  if (!in) return false;
+  std::vector<char> buf(1 << 18);
+  for (;;) {
+    const size_t got = std::fread(buf.data(), 1, buf.size(), in.get());
+    if (got > 0 && !write(buf.data(), got)) return false;
+    if (got < buf.size()) return !std::ferror(in.get());
+  }
 }
 
 }  // namespace
@@ -60,35 +74,13 @@ void SLaserPMDataADs::ListInfo(std::vector<std::string>& lines,
 }
 
 bool SLaserPMDataADs::AppendFileTo(std::FILE* out, int index) const {
-  const SLaserPMDataAD* r = GetAt(index);
-  if (!out || !r || r->m_FileName.empty()) return false;
-  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(r->m_FileName.c_str(), "rb"));
-  if (!in) return false;
-  std::vector<char> buf(1 << 18);
-  for (;;) {
-    const size_t got = std::fread(buf.data(), 1, buf.size(), in.get());
-    if (got > 0 && std::fwrite(buf.data(), 1, got, out) != got) return false;
-    if (got < buf.size()) return !std::ferror(in.get());
-  }
+  return out && CopyFileOf(GetAt(index), [out](const char* p, size_t n) { return std::fwrite(p, 1, n, out) == n; });
 }
 
 bool SLaserPMDataADs::SaveAllToOne(const std::string& path) const {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  fchmod(fd, 0644);  // an ordinary data file, not the temporary's private mode
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    close(fd);
-    std::remove(temp.c_str());
-    return false;
-  }
-  bool ok = true;
-  for (int i = 0; ok && i < size(); ++i) ok = AppendFileTo(out, i);
-  ok = (std::fflush(out) == 0) && ok;
-  ok = (fsync(fileno(out)) == 0) && ok;
-  ok = (std::fclose(out) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  // Replaced whole or not at all, so `path` may be one of the sources.
+  platform::AtomicFile out(path);
+  for (int i = 0; i < size(); ++i)
+    if (!CopyFileOf(GetAt(i), [&out](const char* p, size_t n) { return out.Write(p, n); })) return false;
+  return out.Commit();
 }

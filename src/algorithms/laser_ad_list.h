@@ -23,10 +23,9 @@ class SLaserPMDataADs {
   // Copies recording i's file whole to `out`; false unless every byte was
   // read and written.
   bool AppendFileTo(std::FILE* out, int index) const;
-  // Concatenates every recording's file, in list order, into `path`. The
-  // result goes to a temporary file renamed over `path` only when complete,
-  // so `path` may be one of the sources. False on the first failure, with
-  // `path` untouched.
+  // Concatenates every recording's file, in list order, into `path`,
+  // replacing it whole or not at all (so `path` may be one of the sources).
+  // False on the first failure, with `path` untouched.
   bool SaveAllToOne(const std::string& path) const;
 
   int size() const { return static_cast<int>(m_List.size()); }

@@ -19,10 +19,8 @@ inline constexpr platform::Rgb kGreen{0, 128, 0};
 inline constexpr platform::Rgb kBlack{0, 0, 0};
 inline constexpr platform::Rgb kGrey{128, 128, 128};
 
-inline int EditInt(const QLineEdit* e) { return platform::StrToInt(e ? app::Utf8(e->text()) : std::string()); }
-inline double EditFloat(const QLineEdit* e) {
-  return platform::StrToFloat(e ? app::Utf8(e->text()) : std::string());
-}
+using app::EditFloat;
+using app::EditInt;
 
 // Runs a command; bad number text ends it with the conversion message.
 template <class F>

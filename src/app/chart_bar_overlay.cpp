@@ -1,6 +1,7 @@
 #include "app/chart_bar_overlay.h"
 
 #include <QChart>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
@@ -31,7 +32,7 @@ void ChartBarOverlay::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   const auto py = [&](double y) { return area_.bottom() - (y - y0) / ys * area_.height(); };
   painter->save();
   painter->setClipRect(area_);
-  painter->setPen(Qt::NoPen);
+  const QFontMetricsF fm(painter->font());
   for (const platform::ChartSeries* s : series_) {
     if (!s->active()) continue;
     const auto& bars = s->bars();
@@ -42,9 +43,17 @@ void ChartBarOverlay::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
       if (r < area_.left() || l > area_.right() || y + kThickness < area_.top() || y - kThickness > area_.bottom())
         continue;
       const platform::Rgb c = s->pointColour(i);
+      painter->setPen(Qt::NoPen);
       painter->setBrush(QColor(c.r, c.g, c.b));
       // At least one pixel wide, so a bar of one record still shows.
-      painter->drawRect(QRectF(l, y - kThickness / 2, std::max(1.0, r - l), kThickness));
+      const double width = std::max(1.0, r - l);
+      painter->drawRect(QRectF(l, y - kThickness / 2, width, kThickness));
+      // The label just after the bar's end.
+      const std::string label = s->label(i);
+      if (label.empty()) continue;
+      painter->setPen(QColor(0, 0, 0));
+      painter->drawText(QPointF(l + width + kLabelGap, y + (fm.ascent() - fm.descent()) / 2),
+                        QString::fromStdString(label));
     }
   }
   painter->restore();

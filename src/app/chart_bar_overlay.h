@@ -1,5 +1,5 @@
-// Horizontal bars (start, end, height) drawn over a chart's plot area as
-// one light graphics item, however many bars there are. Values are mapped
+// Horizontal bars (start, end, height) and their labels drawn over a
+// chart's plot area as one light graphics item, however many bars there are. Values are mapped
 // through the chart's two value axes at paint time, so a new range or plot
 // size only needs a repaint.
 #pragma once
@@ -29,8 +29,9 @@ class ChartBarOverlay : public QGraphicsItem {
   // Call when the plot area moved or resized.
   void areaChanged();
 
-  // Bar thickness in pixels.
+  // Bar thickness in pixels, and the room between a bar and its label.
   static constexpr double kThickness = 8;
+  static constexpr double kLabelGap = 3;
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

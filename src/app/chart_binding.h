@@ -1,21 +1,29 @@
 // The thin adapter between plain chart series (what the workbench draws
-// into) and Qt Charts. It never appends point by point: each changed series
-// gets one replace() with its min/max envelope decimated to the plot's pixel
-// width, at most once per event-loop turn. Marks are small images in the
-// series' shape; horizontal-bar series are painted by one overlay item; the
-// point labels of a curve stand on the bottom axis.
+// into) and the chart library. The library draws the frame: title, axes,
+// grid and legend. The curves themselves are drawn by the adapter into one
+// image over the plot area: each series decimated to the plot's pixel width
+// (see CurveEnvelope), each piece in the colour its points were given,
+// markers at every point when they fit and at every k-th point when they do
+// not. Marks (the point's label or value) are drawn on top; horizontal-bar
+// series are painted by one overlay item. Changes reach the screen at most
+// once per event-loop turn.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "app/chart_marks.h"
+#include "app/chart_raster.h"
 #include "platform/chart_series.h"
 #include "platform/decimate.h"
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QPainter;
+class QRectF;
 class QXYSeries;
 class QValueAxis;
 class QCategoryAxis;
@@ -24,66 +32,97 @@ QT_END_NAMESPACE
 namespace app {
 
 class ChartBarOverlay;
+class ChartCurveLayer;
 
 class ChartBinding : public QObject {
   Q_OBJECT
  public:
-  // Series are added to `chart` and attached to its two value axes.
+  // Series are drawn over the plot area of `chart`, placed by its two axes.
   ChartBinding(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, QObject* parent = nullptr);
+  ~ChartBinding() override;
 
-  // Shows `src` (which must outlive the binding or be unbound) in the chart.
-  // A horizontal-bar series has no Qt series of its own: nullptr.
-  QXYSeries* bind(const platform::ChartSeries* src);
+  // Shows `src` (which must outlive the binding or be unbound) in the chart,
+  // over the series bound before it.
+  void bind(const platform::ChartSeries* src);
+  // Lets go of every series and of the bottom axis' labeler.
   void unbindAll();
 
   // Asks for a sync at the next turn of the event loop; repeated requests
   // before it runs cost nothing.
   void requestSync();
-  // Pushes every series whose data changed since its last push (or every
-  // series when the visible range or width changed).
+  // Brings every series whose data changed since its last sync (or every
+  // series when the visible range or width changed) up to date and asks for
+  // a repaint.
   void syncNow();
 
-  // Points shown with markers when at most this many are visible.
-  static constexpr int kMarkerLimit = 60;
-  // Size of a mark in pixels.
-  static constexpr int kMarkSize = 7;
-  // About this many point labels on the bottom axis.
+  // Texts for the bottom axis at round values of x in [xmin, xmax], about
+  // `most` of them. Without one, or when it gives none, the point labels of
+  // the first shown curve that has labels stand there, or plain numbers.
+  using AxisLabeler = std::function<std::vector<AxisLabel>(double xmin, double xmax, int most)>;
+  void setBottomLabeler(AxisLabeler labeler);
+
+  // Draws the curves into `r`, sized for a plot area of w x h pixels
+  // (`scale` pixels per unit of the scene). Called when the plot is painted.
+  void rasterise(ChartRaster& r, int w, int h, double scale);
+  // Draws the marks of the series that show them over `area`.
+  void paintMarks(QPainter* p, const QRectF& area);
+  // The colours `src` was drawn in at the last rasterise (lines and markers).
+  std::vector<platform::Rgb> drawnColours(const platform::ChartSeries* src) const;
+  // Brings the image over the plot area up to date now (as painting would).
+  void rasteriseNow();
+
+  // Size of a marker in pixels.
+  static constexpr int kMarkerSize = 7;
+  // Markers and marks of a dense curve stand at least this many pixels apart.
+  static constexpr double kMarkerSpacing = 12;
+  static constexpr double kMarkSpacing = 60;
+  // About this many labels on the bottom axis.
   static constexpr int kAxisLabels = 10;
+  // Number of series brought up to date so far.
   int pushCount() const { return pushes_; }
-  // The axis that shows point labels (nullptr until a curve had labels);
-  // while it shows them the plain bottom axis is hidden.
-  QCategoryAxis* labelAxis() const { return labels_; }
+  // The axis that shows texts (nullptr until one was needed); while it
+  // shows them the plain bottom axis is hidden.
+  QCategoryAxis* labelAxis() const;
   ChartBarOverlay* barOverlay() const { return overlay_; }
+  ChartCurveLayer* curveLayer() const { return layer_; }
 
  private:
   struct Binding {
     const platform::ChartSeries* src;
-    QPointer<QXYSeries> dst;
+    QPointer<QXYSeries> legend;  // an empty series that gives the legend its entry
     uint64_t version;
-    platform::DecimationCache cache;
-    // The mark image set on dst, to set it again only when it changes.
-    platform::MarkerShape markShape = platform::MarkerShape::None;
-    platform::Rgb markColour{};
+    platform::CurveEnvelope envelope;
+    std::vector<platform::Rgb> drawn;
   };
+  bool refresh(int columns, bool force);
+  void drawSeries(Binding& b, ChartRaster& r, double scale);
   void syncBars(bool viewChanged);
   void syncLabels();
+  const MarkMask& maskFor(platform::MarkerShape shape, int size);
 
-  QChart* chart_;
-  QValueAxis* x_;
-  QValueAxis* y_;
+  // The chart may go first when its window is torn down.
+  QPointer<QChart> chart_;
+  QPointer<QValueAxis> x_, y_;
   std::vector<Binding> bindings_;
   struct BarBinding {
     const platform::ChartSeries* src;
     uint64_t version;
   };
   std::vector<BarBinding> bars_;
-  ChartBarOverlay* overlay_ = nullptr;  // owned by the chart
-  QCategoryAxis* labels_ = nullptr;      // owned by the chart
+  ChartCurveLayer* layer_ = nullptr;     // owned by the chart
+  ChartBarOverlay* overlay_ = nullptr;   // owned by the chart
+  QPointer<QCategoryAxis> labels_;       // owned by the chart
+  AxisLabeler labeler_;
   std::vector<AxisLabel> shownLabels_;
+  std::map<std::pair<int, int>, MarkMask> masks_;
+  ChartRaster scratch_;
   bool pending_ = false;
   int pushes_ = 0;
   double lastMin_ = 0, lastMax_ = 0;
-  int lastWidth_ = 0;
+  int lastColumns_ = 0;
+  double scale_ = 1;  // pixels per scene unit at the last paint
+  // The plot's pixel mapping during a rasterise.
+  double px0_ = 0, pxScale_ = 1, py0_ = 0, pyScale_ = 1;
 };
 
 }  // namespace app

@@ -54,20 +54,30 @@ double RoundStep(double span, int most) {
 
 std::vector<AxisLabel> PickAxisLabels(const platform::ChartSeries& s, double xmin, double xmax, int most) {
   std::vector<AxisLabel> out;
-  const auto& pts = s.points();
-  if (!s.hasLabels() || pts.empty() || !std::isfinite(xmin) || !std::isfinite(xmax) || !(xmax > xmin) ||
-      most < 1)
+  const size_t n = s.count();
+  if (!s.hasLabels() || n == 0 || !std::isfinite(xmin) || !std::isfinite(xmax) || !(xmax > xmin) || most < 1)
     return out;
   const double step = RoundStep(xmax - xmin, most);
-  const auto byX = [](const platform::ChartPoint& p, double x) { return p.x < x; };
+  // The first point at or after x (points in x order).
+  const auto firstFrom = [&s, n](double x) {
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (s.x(mid) < x)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
   for (double k = std::ceil(xmin / step); k * step <= xmax && int(out.size()) <= most; k += 1) {
     const double x = k * step;
-    const auto it = std::lower_bound(pts.begin(), pts.end(), x, byX);
-    if (it == pts.end()) break;
-    if (it->x >= x + step || it->x > xmax) continue;  // no point in this step
-    std::string text = s.label(size_t(it - pts.begin()));
+    const size_t i = firstFrom(x);
+    if (i == n) break;
+    if (s.x(i) >= x + step || s.x(i) > xmax) continue;  // no point in this step
+    std::string text = s.label(i);
     if (text.empty() || (!out.empty() && out.back().text == text)) continue;
-    out.push_back({it->x, std::move(text)});
+    out.push_back({s.x(i), std::move(text)});
   }
   return out;
 }

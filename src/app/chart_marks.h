@@ -16,11 +16,7 @@ namespace app {
 // image for MarkerShape::None.
 QImage MarkerImage(platform::MarkerShape shape, const QColor& colour, int size);
 
-struct AxisLabel {
-  double x;
-  std::string text;
-  bool operator==(const AxisLabel&) const = default;
-};
+using platform::AxisLabel;
 
 // At most about `most` labels of `s` for the x range [xmin, xmax], at round
 // steps of x so that a growing curve keeps the labels it already showed.

@@ -11,8 +11,6 @@ namespace {
 const platform::Rgb kRed{255, 0, 0};
 const platform::Rgb kBlue{0, 0, 255};
 
-// Two curves of the current device: the first value on its own series in
-// red, the second on the next series in blue (modes 9 and 15).
 // Modes whose value is one word times a factor (as CurveValue gives it).
 struct WordScale {
   uint16_t SAirData::*word;
@@ -35,9 +33,11 @@ std::optional<WordScale> PlainWord(int mode, int subType) {
 
 platform::Rgb DeviceColour(const CurveContext& c) { return CurveColour(c.colour >= 0 ? c.colour : c.device); }
 
+// Two curves of the current device: the first value on its own series in
+// red, the second on the next series in blue (modes 9 and 15).
 void AddPair(const LiveCurves& curves, const CurveContext& c, double first, double second) {
-  if (platform::ChartSeries* s = curves.Get(c.device + 1)) AddColouredPoint(*s, first, "", kRed);
-  if (platform::ChartSeries* s = curves.Get(c.device + 2)) AddColouredPoint(*s, second, "", kBlue);
+  if (platform::ChartSeries* s = curves.Get(c.device + 1)) s->AddY(first, "", kRed);
+  if (platform::ChartSeries* s = curves.Get(c.device + 2)) s->AddY(second, "", kBlue);
 }
 
 void AddChannels(const LiveCurves& curves, const CurveContext& c, const SAirData& a, const std::string& label) {
@@ -49,14 +49,9 @@ void AddChannels(const LiveCurves& curves, const CurveContext& c, const SAirData
 }
 }  // namespace
 
-void AddColouredPoint(platform::ChartSeries& s, double y, const std::string& label, platform::Rgb colour) {
-  if (s.count() == 0 && s.colour() != colour) s.SetColour(colour);
-  s.AddY(y, label, colour == s.colour() ? platform::kSeriesColour : colour);
-}
-
 void LiveCurves::AddToDevice(int n, double value, const std::string& label, int colour) const {
   if (n < 0 || n >= kLiveCurves) return;
-  AddColouredPoint(base_[n + 1], value, label, CurveColour(colour >= 0 ? colour : n));
+  base_[n + 1].AddY(value, label, CurveColour(colour >= 0 ? colour : n));
 }
 
 int MultiParamSeries(int n, int j) {
@@ -71,7 +66,7 @@ void AppendMultiParam(const LiveCurves& curves, const CurveContext& c, const SAi
     if (!c.choices[size_t(j - 1)]) continue;
     platform::ChartSeries* s = curves.Get(MultiParamSeries(c.device, j));
     if (!s) continue;
-    AddColouredPoint(*s, MultiParamValue(a, j) * c.scales[size_t(j - 1)], "", CurveColour(j - 1));
+    s->AddY(MultiParamValue(a, j) * c.scales[size_t(j - 1)], "", CurveColour(j - 1));
   }
 }
 
@@ -106,7 +101,7 @@ void AppendRecord(const LiveCurves& curves, const CurveContext& c, const SAirDat
   }
   const std::optional<double> v = CurveValue(a, c.mode, c.subType);
   if (!v || n < 0 || n >= kLiveCurves) return;
-  for (int k = 0; k < repeat; ++k) AddColouredPoint(*curves.Get(n + 1), *v, "", DeviceColour(c));
+  for (int k = 0; k < repeat; ++k) curves.Get(n + 1)->AddY(*v, "", DeviceColour(c));
 }
 
 void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecordData& s, int from, int to) {
@@ -122,9 +117,7 @@ void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecor
   if (plain && series) {
     // The common redraw: one value per record, no labels.
     series->Reserve(size_t(to - from) * size_t(repeat));
-    const platform::Rgb colour = DeviceColour(c);
-    if (series->count() == 0) series->SetColour(colour);
-    const platform::Rgb pointColour = colour == series->colour() ? platform::kSeriesColour : colour;
+    const platform::Rgb pointColour = DeviceColour(c);
     const SAirData* r = s.m_Records;
     if (const std::optional<WordScale> ws = PlainWord(c.mode, c.subType)) {
       // Most modes scale one word: read it straight from the records.

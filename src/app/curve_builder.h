@@ -17,11 +17,6 @@ namespace app {
 // Number of live curves (series 1..50).
 inline constexpr int kLiveCurves = 50;
 
-// Adds y with a label and colour. The first point of an empty series gives
-// the series its colour, so a curve drawn in one colour keeps no colour per
-// point (the chart draws a line in the series colour anyway).
-void AddColouredPoint(platform::ChartSeries& s, double y, const std::string& label, platform::Rgb colour);
-
 // The live series 1..50 of a window (index 0 unused).
 class LiveCurves {
  public:

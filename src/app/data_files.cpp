@@ -1,15 +1,20 @@
 #include "app/data_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "model/spm_data.h"
 #include "model/value_text.h"
+#include "platform/atomic_file.h"
 #include "platform/date_time.h"
+#include "platform/files.h"
 
 namespace datafiles {
+
+void RemoveStaleTemporaries() {
+  for (const char* folder : {"", "PCUsbData", "WaveData", "TSIData"})
+    platform::RemoveStaleTemporaries(platform::ProgramPath(folder));
+}
 
 std::string SaveStamp(double dateTime) { return platform::FormatDateTime("_yymmdd_hhnnss", dateTime); }
 
@@ -156,16 +161,8 @@ std::string CsvBytes(const std::vector<std::string>& lines) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    // Leave no cut export behind; only a regular file we wrote is removed.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
-  }
-  return ok;
+  // Replaced whole or not at all: a failed export never costs the old file.
+  return platform::ReplaceFileWhole(path, bytes.data(), bytes.size());
 }
 
 XYPoints ReferencePoints(const SPMData& device, const SPMData& reference) {

@@ -13,6 +13,11 @@ class SPMData;
 
 namespace datafiles {
 
+// ---- files beside the program
+// Removes the temporaries that saves cut short by a crash left in the
+// program's folder and its data folders; run at start-up.
+void RemoveStaleTemporaries();
+
 // ---- saved recordings
 // "_yymmdd_hhmmss" of a local date-time (14 Aug 2015 10:30:45 ->
 // "_150814_103045"). Formatted here so no program-wide format changes.
@@ -82,8 +87,8 @@ struct ExportInput {
 std::vector<std::string> ExportLines(const ExportInput& in);
 // UTF-8 with byte-order mark, lines ended by CR LF.
 std::string CsvBytes(const std::vector<std::string>& lines);
-// Writes the bytes, replacing the file. False when the file could not be
-// opened, written or closed (a partial regular file is removed).
+// Writes the bytes, replacing the file whole. False when they could not all
+// reach the disk; the old file then keeps every byte.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // ---- reference against device

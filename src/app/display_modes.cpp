@@ -1,5 +1,6 @@
 #include "app/display_modes.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/number_text.h"
@@ -67,7 +68,7 @@ ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
   const std::string q = pm100 ? "PM100" : "PM10";
   switch (mode) {
     case 7:
-      if (viewKind == 9) {
+      if (viewKind == kViewAvgDots) {
         ModeCaptions c;
         c.mapTitle = "PM2.5数据对比图-线性-大气环境-48小时";
         c.mapLeftAxis = "VXM420 PM2.5 [ug/m^3]";
@@ -143,6 +144,39 @@ std::string TimeLabel(int index, int unit, int groupStep) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld", t / 60, t % 60);
   return buf;
+}
+
+int TimeUnitOfTitle(const std::string& title) { return title.find("秒") != std::string::npos ? 1 : 60; }
+
+std::vector<platform::AxisLabel> TimeAxisLabels(double xmin, double xmax, int unit, int groupStep, int most) {
+  std::vector<platform::AxisLabel> out;
+  if (!std::isfinite(xmin) || !std::isfinite(xmax) || !(xmax > xmin) || most < 1) return out;
+  const double group = groupStep > 1 ? groupStep : 1;
+  const double span = (xmax - xmin) * group;  // seconds
+  // Round steps in seconds; minutes at least when the labels show hours.
+  static const long long kSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,   600,
+                                     900, 1800, 3600, 7200, 10800, 14400, 21600, 43200, 86400};
+  long long step = 0;
+  for (long long s : kSteps)
+    if ((unit < 60 || s >= 60) && span / static_cast<double>(s) <= most) {
+      step = s;
+      break;
+    }
+  if (step == 0) {
+    step = 86400;
+    while (span / static_cast<double>(step) > most) step *= 2;
+  }
+  const double xstep = static_cast<double>(step) / group;
+  for (double k = std::ceil(std::max(xmin, 0.0) / xstep); k * xstep <= xmax; k += 1) {
+    const long long t = static_cast<long long>(k) * step;
+    char buf[48];
+    if (unit >= 60)
+      std::snprintf(buf, sizeof buf, "%02lld:%02lld", t / 3600, t / 60 % 60);
+    else
+      std::snprintf(buf, sizeof buf, "%02lld:%02lld", t / 60, t % 60);
+    out.push_back({k * xstep, buf});
+  }
+  return out;
 }
 
 std::optional<double> CurveValue(const SAirData& a, int mode, int subType) {

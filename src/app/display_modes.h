@@ -7,11 +7,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/air_data.h"
 #include "platform/chart_series.h"
 
 namespace app {
+
+// ---- view kinds: what the live chart shows besides a display mode
+enum ViewKind : int {
+  kViewLiveCurves = 1,       // the devices' curves
+  kViewLaserRecordings = 7,  // the loaded laser AD recordings
+  kViewWavePackets = 8,      // the wave-packet statistics title (nothing sets it)
+  kViewAvgDots = 9,          // the averaged dot view
+};
 
 // ---- colour cycle: series n takes colour n mod 10
 platform::Rgb CurveColour(int n);
@@ -26,7 +35,7 @@ struct ModeCaptions {
   std::optional<std::string> label;      // LabelMapY
   std::optional<int> mapType;            // the map type put in force
   bool showPM25AndPM10Box = false;       // CheckBoxPM25AndPM10 shown again
-  // View kind 9 in mode 7 retitles the mapping chart instead.
+  // The averaged dot view in mode 7 retitles the mapping chart instead.
   std::optional<std::string> mapTitle, mapLeftAxis, mapBottomAxis;
 };
 // `pm100`: the chosen model is 160 or the current device reports PM100.
@@ -53,6 +62,13 @@ const ModeHandler* HandlerForMode(int mode);
 // "mm:ss" of t = index / unit (times groupStep when grouping); unit and
 // groupStep below 1 count as 1.
 std::string TimeLabel(int index, int unit, int groupStep);
+// The unit a time-axis title names: 1 for minutes:seconds, 60 for
+// hours:minutes (also the title before any unit was chosen).
+int TimeUnitOfTitle(const std::string& title);
+// Texts for a time axis whose x counts seconds (times groupStep when
+// grouping) over [xmin, xmax]: at most about `most` of them, at round times
+// (10 s, 1 min, 30 min, 2 h ...) in the form of TimeLabel for the unit.
+std::vector<platform::AxisLabel> TimeAxisLabels(double xmin, double xmax, int unit, int groupStep, int most);
 // The value a single-quantity mode draws for a sample; nullopt for a mode
 // that draws no single value (9, 15, 23, 26 and modes without a curve).
 // `subType` is the device's m_SubType (1 = PM100 sensor).

@@ -2,8 +2,6 @@
 // showing, closing and destruction, and its keys in the settings file.
 #include "app/form_main.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -23,7 +21,7 @@ using app::Q;
 
 namespace {
 // The charts' background, 0xD8E9EC in the toolkit's blue-green-red order.
-const QColor kChartBackground(0xEC, 0xE9, 0xD8);
+constexpr platform::Rgb kChartBackground{0xEC, 0xE9, 0xD8};
 }  // namespace
 
 TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
@@ -71,8 +69,8 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
 
   if (m_RecordInterval > 0) TimerRecord->SetInterval(m_RecordInterval);
 
-  DBChartData->chart()->setBackgroundBrush(kChartBackground);
-  ChartMapp->chart()->setBackgroundBrush(kChartBackground);
+  DBChartData->setBackground(kChartBackground);
+  ChartMapp->setBackground(kChartBackground);
 
   setWindowTitle(Q(m_BaseCaption));
   DBChartDataModel.bottom.title = m_TimeAxisTitle;
@@ -92,8 +90,8 @@ TFormMain::~TFormMain() {
   FormDestroy();
   // The bindings point into the series members, which go before the
   // child widgets do.
-  if (DBChartDataBinding) DBChartDataBinding->unbindAll();
-  if (ChartMappBinding) ChartMappBinding->unbindAll();
+  if (DBChartData) DBChartData->unbindAll();
+  if (ChartMapp) ChartMapp->unbindAll();
 }
 
 void TFormMain::LoadSettings() {

@@ -19,7 +19,9 @@
 #include "algorithms/pm_smooth_calc.h"
 #include "app/axis_bd_set.h"
 #include "app/chart_binding.h"
+#include "app/chart_panel.h"
 #include "app/device_states.h"
+#include "app/display_modes.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
 #include "devices/monitor_device.h"
@@ -29,7 +31,6 @@
 
 class QAction;
 class QCheckBox;
-class QChartView;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -109,6 +110,8 @@ class TFormMain : public QMainWindow {
   void CheckBoxShowSelectedClick();
   // Opens the ports of the serial-port list file; the number opened.
   int OpenListedComPorts();
+  // Opens the LAN socket on the address the settings file names.
+  void OpenLan();
   // The device-list text of device i: "i+1:label-colour".
   std::string DeviceListText(int i);
   // Records the slot's current sample; adds it to the curves when stored.
@@ -119,9 +122,9 @@ class TFormMain : public QMainWindow {
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
-  // True when every device the automatic stop averages over gave a sound
-  // window mean (no refusal code) and at least one counted.
-  bool AutoStopAverageSound(int start, int end, int channel);
+  // True when a device the automatic stop averages over refuses the window
+  // (no records in it, or a channel its store does not answer).
+  bool AutoStopWindowRefused(int start, int end, int channel);
 
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;
@@ -153,7 +156,7 @@ class TFormMain : public QMainWindow {
   int32_t m_LaserFileCount = 0;
   int32_t m_TimeAxisUnit = -1;
   int32_t m_MinDataCount = 0;
-  int32_t m_ViewKind = 1;
+  int32_t m_ViewKind = app::kViewLiveCurves;
   int32_t m_ModelIndex = 0;  // the selection window's list index
 
   // Frame rate over windows of 10 s, kept for the life of the program.
@@ -203,8 +206,8 @@ class TFormMain : public QMainWindow {
   app::VclTimer* TimerRecord = nullptr;
 
   // Charts (the two panels; their series are the plain data below).
-  QChartView* DBChartData = nullptr;
-  QChartView* ChartMapp = nullptr;
+  app::ChartPanel* DBChartData = nullptr;
+  app::ChartPanel* ChartMapp = nullptr;
 
   // Right-hand page control and its pages.
   QTabWidget* PanelRight = nullptr;
@@ -343,9 +346,13 @@ class TFormMain : public QMainWindow {
   platform::ChartSeries Series910{platform::SeriesKind::HorizBar};
   platform::ChartModel DBChartDataModel;
   platform::ChartModel ChartMappModel;
-  app::ChartBinding* DBChartDataBinding = nullptr;
+  app::ChartBinding* DBChartDataBinding = nullptr;  // the panels' own
   app::ChartBinding* ChartMappBinding = nullptr;
   bool m_MarksShown = false;
+  // The data chart holds the device curves (their x counts records), so its
+  // bottom axis reads as time; analysis curves that clear the chart put
+  // their own x there.
+  bool m_BottomAxisIsTime = true;
   // Pushes the plain chart data to the panels at the next event-loop turn
   // (once however often it is asked); a light watch timer also does it for
   // changes made by other parts.
@@ -442,9 +449,10 @@ class TFormMain : public QMainWindow {
   // ---- end cloud download and TSI import
 
   // ---- data files (form_main_files.cpp)
-  // Recordings opened by MnOpenStrFilesClick; when above 0, saving all
-  // writes this many stores instead of one per device.
-  int32_t m_OpenedFileCount = 0;
+  // The recordings the last MnOpenStrFilesClick read, as the slots of
+  // their file devices: while there are any, saving all writes these of
+  // the file devices (and every other device's records).
+  std::vector<int> m_OpenedFiles;
   QAction* N3 = nullptr;              // "解码"
   QAction* XY1 = nullptr;             // "Dylos-X-Y散点图"
   QAction* N5 = nullptr;              // "拟合曲线"
@@ -484,12 +492,18 @@ class TFormMain : public QMainWindow {
   void MnSaveToTxtClick();
   void MnSaveADFileToOneClick();
 
+  // Opens a recording as a file device of its own, whose live store takes
+  // the records (never another device's store). The new device's number;
+  // -1 when the file could not be read, -2 when the device would have no
+  // store: then nothing changed.
+  int OpenRecordingDevice(const std::string& file);
   // Fills `series` from the store (a0 1 um counts, a1 2.5 um counts,
   // a2 PM2.5); false when the store holds no records.
   bool RecordsToPMData(SPMData* series, const SRecordData* store);
-  // Saves the live store of every device (or of the opened files) into
-  // `folder` ("" = PCUsbData beside the program). False, with the failed
-  // files shown to the operator, when a recording could not be saved.
+  // Saves the live store of every device (or of the opened recordings),
+  // each under its own device's label, into `folder` ("" = PCUsbData
+  // beside the program). False, with the failed files shown to the
+  // operator, when a recording could not be saved.
   bool SaveAllRecordFiles(const std::string& folder);
   // Writes the averaged curves of the devices in range as CSV. False, with
   // a message, when the file could not be written.

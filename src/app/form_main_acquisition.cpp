@@ -13,8 +13,11 @@
 #include <cstring>
 
 #include "app/form_main.h"
+#include "devices/com_list_line.h"
+#include "model/ini_file.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/ip_dev_lib.h"
 #include "platform/number_text.h"
 
 using app::Q;
@@ -33,7 +36,7 @@ void TFormMain::MnUsbLibInitClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.OpenUsbDevices();
   OpenListedComPorts();
-  if (md.m_UseEthernet) md.m_Ethernet.Open();
+  if (md.m_UseEthernet) OpenLan();
   RefreshDeviceList();
   if (m_ModelIndex == 4) Mn420PowerOnClick();
   platform::SleepMs(500);
@@ -45,33 +48,48 @@ void TFormMain::MnUsbLibInitClick() {
   md.RunStep();
 }
 
+// The LAN socket listens on every interface, or on the one address named in
+// the settings file (section "Net", key "BindAddress").
+void TFormMain::OpenLan() {
+  SEthernet& lan = m_MonitorDevice->m_Ethernet;
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  const std::string address = ini.ReadString("Net", "BindAddress");
+  lan.Lib().SetBindAddress(address);
+  uint32_t unused = 0;
+  if (!address.empty() && !platform::IpDevLib::TextToAddress(address, unused)) {
+    platform::ShowMessage("局域网未打开：设置文件 [Net] BindAddress=" + address + " 不是IPv4地址");
+    return;
+  }
+  lan.Open();
+}
+
 int TFormMain::OpenListedComPorts() {
   SMonitorDevice& md = *m_MonitorDevice;
   if (!md.m_UseSerial) return 0;
   std::vector<std::string> lines;
   if (!platform::LoadTextLines(platform::ProgramPath("KVTComList.txt"), lines)) return 0;
   int opened = 0;
-  try {
-    for (const std::string& line : lines) {
-      if (line.empty() || line.rfind("//", 0) == 0) continue;
-      const int port = platform::StrToInt(line.substr(0, 2));
-      // The model runs from the fourth character to the next ",": a
-      // four-digit code (the relay's 2198) is read whole.
-      const int model = platform::StrToInt(line.size() > 3 ? line.substr(3, line.find(',', 3) - 3) : std::string());
-      if (port == 0) {
-        md.RescanComs(static_cast<uint16_t>(model));
-        return 0;
-      }
-      const int before = md.m_Coms.Count();
-      if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
-      // The query goes to the device just added, by its own number; the
-      // relay takes its port without adding a device.
-      if (model == 120 && md.m_Coms.Count() > before)
-        md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
-      ++opened;
+  for (const std::string& text : lines) {
+    const ComListLine line = ParseComListLine(text);
+    if (line.kind == ComListLine::kSkip) continue;
+    if (line.kind == ComListLine::kBad) {
+      // The conversion error ends the reading; ports opened so far stay.
+      platform::ShowMessage(platform::InvalidIntegerMessage(line.badText), "", platform::MsgKind::Stop);
+      break;
     }
-  } catch (const platform::ConvertError& e) {
-    platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
+    const int port = line.port, model = line.model;
+    if (port == 0) {
+      md.RescanComs(static_cast<uint16_t>(model));
+      return 0;
+    }
+    const int before = md.m_Coms.Count();
+    if (!md.m_Coms.AddCom(port, static_cast<uint16_t>(model), "")) continue;
+    // The query goes to the device just added, by its own number; the
+    // relay takes its port without adding a device.
+    if (model == 120 && md.m_Coms.Count() > before)
+      md.AskData(md.m_Coms.Port(md.m_Coms.Count() - 1).m_Info.m_DevNo);
+    ++opened;
   }
   return opened;
 }
@@ -103,7 +121,7 @@ void TFormMain::Timer1Timer() {
     }
   }
   if (md.m_UseZigbee) {
-    const int polls = md.GetDeviceCount(2) + 1;
+    const int polls = md.GetDeviceCount(SMonitorDevice::SelectorOf(kTransportZigbee)) + 1;
     for (int k = 0; k < polls; ++k) PollZigbee();
   }
   if (md.m_UseEthernet) {
@@ -111,7 +129,7 @@ void TFormMain::Timer1Timer() {
     md.m_Ethernet.ReadData(devNo);
   }
   if (md.m_UseCloud) {
-    const int polls = md.GetDeviceCount(4) / 10 + 1;
+    const int polls = md.GetDeviceCount(SMonitorDevice::SelectorOf(kTransportCloud)) / 10 + 1;
     for (int k = 0; k < polls; ++k) {
       PollNetDevice();
       platform::SleepMs(1);
@@ -149,20 +167,19 @@ void TFormMain::Timer1Timer() {
 
   CheckCalibrationReply();
 
-  if (m_MinDataCount >= 10) {
-    const int start = m_MinDataCount - 10, end = m_MinDataCount;
-    const int channel = ModeToAvgChannel(m_DisplayMode);
-    float avg = GetRecordsAvg(start, end, channel);
-    // A mean without a counted device (-1) or with a refused window says
-    // nothing about the chamber: it must not switch anything off.
-    const bool sound = avg >= 0 && AutoStopAverageSound(start, end, channel);
+  const int start = m_MinDataCount - 10, end = m_MinDataCount;
+  const int channel = ModeToAvgChannel(m_DisplayMode);
+  // A counted device without records in the window would drag the mean
+  // down with its refusal code: such a tick decides nothing. Without a
+  // counted device (or channel) the mean is -1, below any limit.
+  if (m_MinDataCount >= 10 && !AutoStopWindowRefused(start, end, channel)) {
+    const float avg = GetRecordsAvg(start, end, channel);
     try {
-      if (CheckBoxAutoStopFan->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg &&
-          sound) {
+      if (CheckBoxAutoStopFan->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
         CheckBoxAutoStopFan->setChecked(false);
         ButtonFanClick();
       }
-      if (CheckBoxAutoStopJH->isChecked() && platform::StrToFloat(Utf8(EditStopBDPM25->text())) > avg && sound) {
+      if (CheckBoxAutoStopJH->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
         CheckBoxAutoStopJH->setChecked(false);
         ButtonJHPowerClick();
       }
@@ -170,7 +187,7 @@ void TFormMain::Timer1Timer() {
       platform::QueueMessage(e.what(), "", platform::MsgKind::Stop);
       return;
     }
-    StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(sound ? avg : -1.0f));
+    StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(avg));
   }
   if (DBChartDataBinding) DBChartDataBinding->requestSync();
 }
@@ -186,10 +203,9 @@ void TFormMain::UpdateMinDataCount() {
   m_MinDataCount = best == 999999 ? 0 : static_cast<int32_t>(best);
 }
 
-bool TFormMain::AutoStopAverageSound(int start, int end, int channel) {
+bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
   if (channel < 0) return false;
   const int count = std::min(m_MonitorDevice->GetDeviceCount(), kSlots);
-  int counted = 0;
   for (int n = 0; n < count; ++n) {
     const SRecordData* s = LiveStore(n);
     if (!s) continue;
@@ -199,10 +215,9 @@ bool TFormMain::AutoStopAverageSound(int start, int end, int channel) {
       if (!it || !it->isSelected()) continue;
     }
     const int step = std::max<int>(1, static_cast<int>(s->m_StepSeconds));
-    if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return false;
-    ++counted;
+    if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return true;
   }
-  return counted > 0;
+  return false;
 }
 
 void TFormMain::PollDevice(int i) {
@@ -224,7 +239,7 @@ bool TFormMain::PollNetDevice() {
 }
 
 bool TFormMain::HandleQueuedReply(int dev, int code) {
-  if (code == 0) return false;
+  if (code == kvt::kReplyNone) return false;
   SRecordData* s = LiveStore(dev);
   const SAirData* sample = m_MonitorDevice->GetDeviceSample(dev);
   if (s && sample) std::memcpy(&s->m_Current, sample, sizeof(SAirData));
@@ -267,7 +282,7 @@ void TFormMain::HandleDeviceReply(int i, int code) {
   SRecordData* s = LiveStore(i);
   KVTDeviceInfo* dev = md.GetDevice(i);
   switch (code) {
-    case 164: {
+    case kvt::kReplyRaw: {
       if (!s) {
         NoteSlotOverflow();
         break;
@@ -281,7 +296,7 @@ void TFormMain::HandleDeviceReply(int i, int code) {
       }
       break;
     }
-    case 165: {
+    case kvt::kReplyData: {
       if (m_CloudDownload) break;
       SetTimeAxisUnit();
       if (m_RecordInterval < 0) RecordSample(i);
@@ -306,43 +321,43 @@ void TFormMain::HandleDeviceReply(int i, int code) {
       }
       break;
     }
-    case 166:
+    case kvt::kReplyInfo:
       if (s) SRecordData_SetDeviceType(s, md.GetDeviceModel(i));
       UpdateDeviceListItem(i);
       break;
-    case 167:
+    case kvt::kReplyA7:
       if (!CheckBoxJMTS->isChecked()) md.QueryDeviceInfo(md.m_CurrentDevice);
       break;
-    case 175:
+    case kvt::kReplyIdState:
       if (CheckBoxJMTS->isChecked()) md.QueryDeviceInfo(md.m_CurrentDevice);
       break;
-    case 168:
-    case 169:
+    case kvt::kReplyMapEcho:
+    case kvt::kReplyMapPoint:
       RefreshMapView(i);
       break;
-    case 181:
+    case kvt::kReplyVersion:
       UpdateDeviceListItem(i);
       break;
-    case 190:
-    case 203:
+    case kvt::kReplyBaseNoise:
+    case kvt::kReplySignal:
       RefreshMapView(i);
       UpdateDeviceListItem(i);
       ShowMapValues(i);
       break;
-    case 191:
+    case kvt::kReplyChcPoints:
       RefreshMapView(i);
       UpdateDeviceListItem(i);
       break;
-    case 195:
+    case kvt::kReplyParam2:
       if (m_RecordInterval < 0) RecordSample(i);
       break;
-    case 242:
+    case kvt::kReplyReportMode:
       if (dev) RadioGroupReportMode188->SetItemIndex(dev->m_ReportMode);
       break;
-    case 246:
+    case kvt::kReplyWorkState:
       if (dev) RadioGroupSetSleepState188->SetItemIndex(dev->m_WorkState);
       break;
-    case 248:
+    case kvt::kReplyCycle:
       if (dev) EditCycleMinutes->setText(Q(IntToStr(dev->m_CycleMinutes)));
       break;
     default:
@@ -363,6 +378,9 @@ std::string TFormMain::DeviceListText(int i) {
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   if (!m_DeviceStates) return;
   m_DeviceStates->Remap(map);
+  // A curve's own colour (its legend and default) is its device's.
+  for (int n = 0; n < kSlots; ++n)
+    Series[size_t(n + 1)].SetColour(SeriesColor(m_DeviceStates->ColourOf(n)));
   // The status stamps of the first three devices go with them.
   const double now = platform::Now();
   std::array<double, 3> stamps = {now, now, now};
@@ -385,11 +403,11 @@ void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   for (int row : selected)
     if (QListWidgetItem* it = ListBoxUsbDeviceName->item(row)) it->setSelected(true);
   // The curves are drawn again from the stores that moved.
-  if (m_ViewKind == 1) ShowCurves(m_DisplayMode);
+  if (m_ViewKind == app::kViewLiveCurves) ShowCurves(m_DisplayMode);
 }
 
 void TFormMain::RefreshDeviceList() {
-  if (m_ViewKind == 7) {
+  if (m_ViewKind == app::kViewLaserRecordings) {
     std::vector<std::string> lines, prefixes;
     for (int k = 0; k < ListBoxColor->count(); ++k) prefixes.push_back(Utf8(ListBoxColor->item(k)->text()));
     for (int k = 0; k < ListBoxUsbDeviceName->count(); ++k)
@@ -447,10 +465,10 @@ void TFormMain::SelectCurrentDevice(int i) {
       b->setEnabled(on);
   }
   SyncDeviceListBoxes(i);
-  if (m_ViewKind == 9) {
+  if (m_ViewKind == app::kViewAvgDots) {
     m_LaserPMDataADs->Select(i);
     MnAvgXYDotsClick();
-  } else if (m_ViewKind == 7) {
+  } else if (m_ViewKind == app::kViewLaserRecordings) {
     m_LaserPMDataADs->Select(i);
     ShowLaserRecordings();
   } else {
@@ -471,7 +489,7 @@ int TFormMain::GetSelectedDevice() {
 
 int TFormMain::GetDeviceCountToProcess() {
   if (!CheckBoxAllDevice->isChecked()) return ListBoxUsbDeviceName->currentRow() + 1;
-  if (m_ViewKind == 7) return m_LaserPMDataADs->size();
+  if (m_ViewKind == app::kViewLaserRecordings) return m_LaserPMDataADs->size();
   const int m = m_DisplayMode;
   if (m == 9 || m == 14 || m == 15 || m == 23) return m_MonitorDevice->m_CurrentDevice + 1;
   if (m_LaserFileCount > 0) return m_LaserFileCount;
@@ -505,7 +523,7 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   }
   int ms = 0;
   try {
-    ms = platform::StrToInt(Utf8(EditTimeMSCount->text()));
+    ms = app::EditInt(EditTimeMSCount);
   } catch (const platform::ConvertError& e) {
     platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
     return;

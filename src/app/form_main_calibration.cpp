@@ -22,30 +22,11 @@
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
+using app::MakeMenuItem;
 using app::Q;
 using app::Utf8;
 
 namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-  return named(new QPushButton(QString::fromUtf8(caption), parent), name);
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, const char* text) {
-  return named(new QLineEdit(QString::fromUtf8(text), parent), name);
-}
-
-QAction* item(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  return a;
-}
 
 void SetLabelColour(QLabel* label, const QColor& c) {
   QPalette p = label->palette();
@@ -77,16 +58,16 @@ void TFormMain::BuildCalibrationWidgets() {
 
   // The user calibration page.
   auto* cal = qobject_cast<QVBoxLayout*>(TabSheet26->layout());
-  LabelOldPM25 = named(new QLabel(QString::fromUtf8("当前？？为"), TabSheet26), "LabelOldPM25");
-  EditNewPM25 = edit(TabSheet26, "EditNewPM25", "");
-  LabelUserAdjust = named(new QLabel(TabSheet26), "LabelUserAdjust");
+  LabelOldPM25 = app::Named(new QLabel(QString::fromUtf8("当前？？为"), TabSheet26), "LabelOldPM25");
+  EditNewPM25 = app::MakeEdit(TabSheet26, "EditNewPM25", "");
+  LabelUserAdjust = app::Named(new QLabel(TabSheet26), "LabelUserAdjust");
   LabelUserAdjust->setWordWrap(true);
-  Label13 = named(new QLabel(TabSheet26), "Label13");
+  Label13 = app::Named(new QLabel(TabSheet26), "Label13");
   Label13->setWordWrap(true);
-  Button13 = button(TabSheet26, "Button13", "退出标定状态");
-  ButtonScaleBD = button(TabSheet26, "ButtonScaleBD", "PM2.5零点校准");
+  Button13 = app::MakeButton(TabSheet26, "Button13", "退出标定状态");
+  ButtonScaleBD = app::MakeButton(TabSheet26, "ButtonScaleBD", "PM2.5零点校准");
   ButtonScaleBD->setVisible(false);
-  Button14 = button(TabSheet26, "Button14", "重试");
+  Button14 = app::MakeButton(TabSheet26, "Button14", "重试");
   ButtonScaleCalibrate->setText(QString::fromUtf8("标定为："));
   ButtonScaleCalibrate->setEnabled(false);
   EditOldPM25->setText("0.0");
@@ -97,24 +78,24 @@ void TFormMain::BuildCalibrationWidgets() {
     cal->insertWidget(cal->count() - 1, w);
 
   // The mapping panel on the calibration page.
-  PanelBD = named(new QWidget(TabSheet23), "PanelBD");
+  PanelBD = app::Named(new QWidget(TabSheet23), "PanelBD");
   auto* g = new QGridLayout(PanelBD);
-  EditPM25 = edit(PanelBD, "EditPM25", "120");
-  EditLineMapPointStart = edit(PanelBD, "EditLineMapPointStart", "1");
-  EditLineMapPointStop = edit(PanelBD, "EditLineMapPointStop", "3");
-  EditDevicesStartIndex = edit(PanelBD, "EditDevicesStartIndex", "0");
-  EditDevicesEndIndex = edit(PanelBD, "EditDevicesEndIndex", "100");
-  CheckBoxNoReadPM10 = named(new QCheckBox(QString::fromUtf8("免读"), PanelBD), "CheckBoxNoReadPM10");
+  EditPM25 = app::MakeEdit(PanelBD, "EditPM25", "120");
+  EditLineMapPointStart = app::MakeEdit(PanelBD, "EditLineMapPointStart", "1");
+  EditLineMapPointStop = app::MakeEdit(PanelBD, "EditLineMapPointStop", "3");
+  EditDevicesStartIndex = app::MakeEdit(PanelBD, "EditDevicesStartIndex", "0");
+  EditDevicesEndIndex = app::MakeEdit(PanelBD, "EditDevicesEndIndex", "100");
+  CheckBoxNoReadPM10 = app::Named(new QCheckBox(QString::fromUtf8("免读"), PanelBD), "CheckBoxNoReadPM10");
   CheckBoxNoReadPM10->setChecked(true);
-  Button6 = button(PanelBD, "Button6", "相邻映射");
-  Button2 = button(PanelBD, "Button2", "定点映射");
-  ButtonNY0Dian = button(PanelBD, "ButtonNY0Dian", "内延0点");
-  Button1To0 = button(PanelBD, "Button1To0", "0<1");
-  ButtonYLineAdd = button(PanelBD, "ButtonYLineAdd", "Y插值映射");
-  ButtonAutoBD = button(PanelBD, "ButtonAutoBD", "自动标");
-  ButtonMappingDevicesAvg = button(PanelBD, "ButtonMappingDevicesAvg", "刷新平均");
-  ButtonCalibratePointNo = button(PanelBD, "ButtonCalibratePointNo", "单点标定");
-  ButtonSetMapToDevice = button(PanelBD, "ButtonSetMapToDevice", "设置到设备");
+  Button6 = app::MakeButton(PanelBD, "Button6", "相邻映射");
+  Button2 = app::MakeButton(PanelBD, "Button2", "定点映射");
+  ButtonNY0Dian = app::MakeButton(PanelBD, "ButtonNY0Dian", "内延0点");
+  Button1To0 = app::MakeButton(PanelBD, "Button1To0", "0<1");
+  ButtonYLineAdd = app::MakeButton(PanelBD, "ButtonYLineAdd", "Y插值映射");
+  ButtonAutoBD = app::MakeButton(PanelBD, "ButtonAutoBD", "自动标");
+  ButtonMappingDevicesAvg = app::MakeButton(PanelBD, "ButtonMappingDevicesAvg", "刷新平均");
+  ButtonCalibratePointNo = app::MakeButton(PanelBD, "ButtonCalibratePointNo", "单点标定");
+  ButtonSetMapToDevice = app::MakeButton(PanelBD, "ButtonSetMapToDevice", "设置到设备");
   QWidget* cells[] = {EditPM25, EditLineMapPointStart, EditLineMapPointStop, EditDevicesStartIndex,
                       EditDevicesEndIndex, CheckBoxNoReadPM10, Button6, Button2, ButtonNY0Dian, Button1To0,
                       ButtonYLineAdd, ButtonAutoBD, ButtonMappingDevicesAvg, ButtonCalibratePointNo,
@@ -125,22 +106,22 @@ void TFormMain::BuildCalibrationWidgets() {
     ListBoxPonitNo->item(k)->setText(Q("Point" + platform::IntToStr(k)));
 
   // The channel-map start beside the other codec parameters.
-  EditBottomAdd = edit(TabSheet3, "EditBottomAdd", "2");
+  EditBottomAdd = app::MakeEdit(TabSheet3, "EditBottomAdd", "2");
   if (auto* spare = qobject_cast<QFormLayout*>(TabSheet3->layout())) spare->addRow("BottomAdd", EditBottomAdd);
 
   // The calibration menu and the device marks.
   auto* bd = new QMenu(QString::fromUtf8("标定"), this);
   bd->setObjectName("MnBDMenu");
   MnBD->setMenu(bd);
-  PM25GE1 = item(bd, "PM25GE1", "当前设备映射数据PM2.5为GE参数");
-  MnBDPointXArea = item(bd, "MnBDPointXArea", "标定范围");
-  PM251 = item(bd, "PM251", "新映射刷新PM2.5");
-  PM101 = item(bd, "PM101", "新映射刷新PM10");
-  MnReadMapData = item(bd, "MnReadMapData", "读取标定参数");
-  N15 = item(bd, "N15", "完成标定");
+  PM25GE1 = MakeMenuItem(bd, "PM25GE1", "当前设备映射数据PM2.5为GE参数");
+  MnBDPointXArea = MakeMenuItem(bd, "MnBDPointXArea", "标定范围");
+  PM251 = MakeMenuItem(bd, "PM251", "新映射刷新PM2.5");
+  PM101 = MakeMenuItem(bd, "PM101", "新映射刷新PM10");
+  MnReadMapData = MakeMenuItem(bd, "MnReadMapData", "读取标定参数");
+  N15 = MakeMenuItem(bd, "N15", "完成标定");
   QMenu* device = MnDevice->menu();
-  N16 = item(device, "N16", "当前标记为坏设备");
-  N23 = item(device, "N23", "当前标记为好设备");
+  N16 = MakeMenuItem(device, "N16", "当前标记为坏设备");
+  N23 = MakeMenuItem(device, "N23", "当前标记为好设备");
 
   connect(ButtonScaleCalibrate, &QPushButton::clicked, this, [this] { ButtonScaleCalibrateClick(); });
   connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
@@ -183,7 +164,7 @@ void TFormMain::ButtonScaleCalibrateClick() {
   }
   double old = 0;
   try {
-    old = platform::StrToFloat(Text(EditOldPM25));
+    old = app::EditFloat(EditOldPM25);
   } catch (const platform::ConvertError& e) {
     ShowConvertError(e);
     return;
@@ -316,7 +297,7 @@ void TFormMain::CheckCalibrationReply() {
     } else if (written) {
       const calmath::Completion done = calmath::CompletionFor(md.m_MapType, CheckBoxPM25AndPM10->isChecked());
       if (done.toLog) {
-        m_ViewKind = 1;
+        m_ViewKind = app::kViewLiveCurves;
         ShowCurves(11);
         md.AddLog(0, done.text, "");
         return;
@@ -461,8 +442,8 @@ void TFormMain::Button2Click() {
   const int k = SelectedMapPoint();
   int a = 0, b = 0;
   try {
-    a = platform::StrToInt(Text(EditLineMapPointStart));
-    b = platform::StrToInt(Text(EditLineMapPointStop));
+    a = app::EditInt(EditLineMapPointStart);
+    b = app::EditInt(EditLineMapPointStop);
   } catch (const platform::ConvertError& e) {
     ShowConvertError(e);
     return;
@@ -474,7 +455,7 @@ void TFormMain::ButtonNY0DianClick() {
   const int k = SelectedMapPoint();
   int64_t y = 0;
   try {
-    if (!calmath::ToTenths(platform::StrToFloat(Text(EditPM25)), false, y)) y = -1;
+    if (!calmath::ToTenths(app::EditFloat(EditPM25), false, y)) y = -1;
   } catch (const platform::ConvertError& e) {
     ShowConvertError(e);
     return;
@@ -493,8 +474,8 @@ void TFormMain::Button1To0Click() {
   const int k = SelectedMapPoint();
   if (k <= 0 || k >= 4) return;
   try {
-    (void)platform::StrToInt(Text(EditLineMapPointStart));
-    (void)platform::StrToInt(Text(EditLineMapPointStop));
+    (void)app::EditInt(EditLineMapPointStart);
+    (void)app::EditInt(EditLineMapPointStop);
   } catch (const platform::ConvertError& e) {
     ShowConvertError(e);
     return;
@@ -520,9 +501,9 @@ void TFormMain::ButtonYLineAddClick() {
   int a = 0, b = 0;
   int64_t y = 0;
   try {
-    a = platform::StrToInt(Text(EditLineMapPointStart));
-    b = platform::StrToInt(Text(EditLineMapPointStop));
-    if (!calmath::ToTenths(platform::StrToFloat(Text(EditPM25)), true, y)) y = -1;
+    a = app::EditInt(EditLineMapPointStart);
+    b = app::EditInt(EditLineMapPointStop);
+    if (!calmath::ToTenths(app::EditFloat(EditPM25), true, y)) y = -1;
   } catch (const platform::ConvertError& e) {
     ShowConvertError(e);
     return;

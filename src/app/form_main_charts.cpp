@@ -6,23 +6,19 @@
 //
 // Curves are plain series (Series[k]); the two ChartBindings push them to
 // the chart views decimated, once per event-loop turn.
-#include <QAbstractAxis>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "algorithms/pm_block_filter.h"
 #include "app/curve_builder.h"
@@ -32,6 +28,7 @@
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
+using app::EditInt;
 using app::Q;
 using app::Utf8;
 
@@ -53,8 +50,6 @@ void Tell(const TFormMain& f, const std::string& text, platform::MsgKind kind = 
 void TellConvertError(const TFormMain& f, const platform::ConvertError& e) {
   Tell(f, e.what(), platform::MsgKind::Stop);
 }
-
-int EditInt(const QLineEdit* e) { return platform::StrToInt(Utf8(e->text())); }
 
 bool IsListSelected(const QListWidget* list, int n) {
   const QListWidgetItem* it = list->item(n);
@@ -102,11 +97,6 @@ app::CurveContext ContextFor(TFormMain& f, int n, int mode) {
   return c;
 }
 
-QValueAxis* AxisOf(QChartView* v, Qt::Orientation o) {
-  const auto axes = v->chart()->axes(o);
-  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
-}
-
 // Range of the x (or y) values of series first..last; false when empty.
 bool DataRange(const TFormMain& f, int first, int last, bool ofX, double& mn, double& mx) {
   mn = std::numeric_limits<double>::max();
@@ -115,8 +105,8 @@ bool DataRange(const TFormMain& f, int first, int last, bool ofX, double& mn, do
   for (int k = first; k <= last; ++k) {
     const platform::ChartSeries& s = f.Series[size_t(k)];
     if (!s.active()) continue;
-    for (const platform::ChartPoint& p : s.points()) {
-      const double v = ofX ? p.x : p.y;
+    for (size_t i = 0; i < s.count(); ++i) {
+      const double v = ofX ? s.x(i) : s.y(i);
       mn = std::min(mn, v);
       mx = std::max(mx, v);
       any = true;
@@ -128,31 +118,8 @@ bool DataRange(const TFormMain& f, int first, int last, bool ofX, double& mn, do
 // The live curves' x values are point numbers: the range is the longest curve.
 double LongestLiveCurve(const TFormMain& f) {
   size_t n = 0;
-  for (int k = 1; k <= app::kLiveCurves; ++k) n = std::max(n, f.Series[size_t(k)].points().size());
+  for (int k = 1; k <= app::kLiveCurves; ++k) n = std::max(n, f.Series[size_t(k)].count());
   return static_cast<double>(n);
-}
-
-void ApplyModel(QChartView* view, const platform::ChartModel& m, double xmin, double xmax, double ymin, double ymax) {
-  QChart* chart = view->chart();
-  QStringList lines;
-  for (const std::string& l : m.titleLines) lines << Q(l);
-  chart->setTitle(lines.join('\n'));
-  chart->legend()->setVisible(m.legend);
-  if (QValueAxis* x = AxisOf(view, Qt::Horizontal)) {
-    x->setTitleText(Q(m.bottom.title));
-    if (m.bottom.automatic) {
-      if (x->min() != xmin || x->max() != xmax) x->setRange(xmin, xmax);
-    } else {
-      x->setRange(m.bottom.min, m.bottom.max);
-    }
-  }
-  if (QValueAxis* y = AxisOf(view, Qt::Vertical)) {
-    y->setTitleText(Q(m.left.title));
-    if (m.left.automatic)
-      y->setRange(ymin, ymax);
-    else
-      y->setRange(m.left.min, m.left.max);
-  }
 }
 
 // Widens a degenerate range so an axis never collapses to a point.
@@ -163,17 +130,12 @@ void Widen(double& mn, double& mx) {
   }
 }
 
-// Double clicks on the charts and resizes of the window.
+// Resizes of the window.
 class ChartEvents : public QObject {
  public:
   ChartEvents(TFormMain* f) : QObject(f), f_(f) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonDblClick) {
-      if (o == f_->ChartMapp || o == f_->ChartMapp->viewport()) f_->ChartMappDblClick();
-      if (o == f_->DBChartData || o == f_->DBChartData->viewport()) f_->DBChartDataDblClick();
-    } else if (o == f_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
-      f_->FormCanResize();
-    }
+    if (o == f_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) f_->FormCanResize();
     return false;
   }
 
@@ -234,12 +196,21 @@ void TFormMain::ConnectChartWidgets() {
   RadioGroupShowMode->SetItemIndex(0);
   RadioGroupShowMode->OnClick = [this] { RadioGroupShowModeClick(); };
 
-  auto* events = new ChartEvents(this);
-  for (QChartView* v : {DBChartData, ChartMapp}) {
-    v->installEventFilter(events);
-    v->viewport()->installEventFilter(events);
-  }
-  installEventFilter(events);
+  connect(ChartMapp, &app::ChartPanel::doubleClicked, this, [this] { ChartMappDblClick(); });
+  connect(DBChartData, &app::ChartPanel::doubleClicked, this, [this] { DBChartDataDblClick(); });
+  installEventFilter(new ChartEvents(this));
+  // The bottom axis of the live chart tells the time in the unit its title names.
+  DBChartData->setBottomLabeler([this](double xmin, double xmax, int most) {
+    if (!m_BottomAxisIsTime) return std::vector<app::AxisLabel>{};
+    int group = 1;
+    if (CheckBoxGroupShow->isChecked()) {
+      try {
+        group = std::max(1, EditInt(EditSteps));
+      } catch (const platform::ConvertError&) {
+      }
+    }
+    return app::TimeAxisLabels(xmin, xmax, app::TimeUnitOfTitle(DBChartDataModel.bottom.title), group, most);
+  });
 
   // Other parts draw into the series too: a light watch pushes whatever
   // changed, so no caller has to remember to.
@@ -263,26 +234,27 @@ void TFormMain::ApplyChartModels() {
   m_ChartRefreshPending = false;
   if (!DBChartData || !ChartMapp) return;
   const double longest = LongestLiveCurve(*this);
-  ApplyModel(DBChartData, DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
+  DBChartData->apply(DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
 
   double xmn, xmx, ymn, ymx;
   if (!DataRange(*this, 51, 111, true, xmn, xmx)) xmn = 0, xmx = 100;
   if (!DataRange(*this, 51, 111, false, ymn, ymx)) ymn = 0, ymx = 100;
   Widen(xmn, xmx);
   Widen(ymn, ymx);
-  ApplyModel(ChartMapp, ChartMappModel, xmn, xmx, ymn, ymx);
+  ChartMapp->apply(ChartMappModel, xmn, xmx, ymn, ymx);
 
   uint64_t digest = DBChartDataModel.version * 31 + ChartMappModel.version + Series910.version();
   for (const auto& s : Series) digest = digest * 1000003u + s.version();
   m_ChartDigest = digest;
-  if (DBChartDataBinding) DBChartDataBinding->requestSync();
-  if (ChartMappBinding) ChartMappBinding->requestSync();
+  DBChartData->requestSync();
+  ChartMapp->requestSync();
 }
 
 // ---- series and colours
 
 void TFormMain::ClearDataSeries() {
   for (int k = 1; k <= 50; ++k) Series[size_t(k)].Clear();
+  m_BottomAxisIsTime = false;
   RequestChartRefresh();
 }
 
@@ -303,7 +275,7 @@ std::string TFormMain::SeriesColorName(int n) { return app::CurveColourName(n); 
 
 void TFormMain::AddSeriesPoint(double value, platform::ChartSeries* series, platform::Rgb colour) {
   if (!series) return;
-  app::AddColouredPoint(*series, value, "", colour);
+  series->AddY(value, "", colour);
   RequestChartRefresh();
 }
 
@@ -367,6 +339,7 @@ void DrawDevices(TFormMain& f, int mode, bool onlyStandard) {
   if (mode < 0) mode = f.m_DisplayMode;
   f.SetTimeAxisUnit();
   f.ClearDataSeries();
+  f.m_BottomAxisIsTime = true;
   int window, step = 1;
   try {
     window = EditInt(f.EditFilterSize);
@@ -420,6 +393,17 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
   const int w = AtLeastOne(window / stepSeconds);
   step = AtLeastOne(step);
   const std::string label = m_MonitorDevice->GetDeviceName(n);
+  // The averages of one device go to its curve in one piece: a curve of
+  // millions of points is filled at the speed of a copy.
+  std::vector<float> values;
+  const auto flush = [&] {
+    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, SeriesColor(n));
+    values.clear();
+  };
+  if (mode != 23 && mode != 14) {
+    const long long points = (static_cast<long long>(s->m_LastIndex) - w + step - 1) / step * stepSeconds;
+    if (points > 0) values.reserve(static_cast<size_t>(points));
+  }
   for (long long i = 0; i < static_cast<long long>(s->m_LastIndex) - w; i += step) {
     const int at = static_cast<int>(i);
     if (mode == 23) {
@@ -429,13 +413,15 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
     } else {
       float a = SRecordData_GetAvg(s, mode, at, at + w);
       if (a < 0) {
+        flush();
         Tell(*this, "SRecordData_GetAvg7  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)));
         break;
       }
       if (m_DisplayMode == 7) a *= 0.1f;
-      for (int k = 0; k < stepSeconds; ++k) AddPointToSeries(n, a, 0, label);
+      values.insert(values.end(), static_cast<size_t>(stepSeconds), a);
     }
   }
+  flush();
   RequestChartRefresh();
 }
 
@@ -457,8 +443,8 @@ void TFormMain::ShowChannelCurves(int n, int w, int i) {
 void TFormMain::ShowADCurves(int n, int w, int i) {
   const SRecordData* s = LiveStore(n);
   if (!s) return;
-  app::AddColouredPoint(Series[1], SRecordData_GetAvg(s, 12, i, i + w), "PM2.5AD", kRed);
-  app::AddColouredPoint(Series[2], SRecordData_GetAvg(s, 11, i, i + w), "PM10AD", kBlue);
+  Series[1].AddY(SRecordData_GetAvg(s, 12, i, i + w), "PM2.5AD", kRed);
+  Series[2].AddY(SRecordData_GetAvg(s, 11, i, i + w), "PM10AD", kBlue);
   RequestChartRefresh();
 }
 
@@ -528,7 +514,7 @@ int TFormMain::ModeToAvgChannel(int mode) { return app::AvgChannelForMode(mode);
 // ---- display mode, time axis and captions
 
 void TFormMain::SetDisplayMode(int mode) {
-  if (m_ViewKind == 8) {
+  if (m_ViewKind == app::kViewWavePackets) {
     if (DBChartDataModel.titleLines.empty()) DBChartDataModel.titleLines.resize(1);
     DBChartDataModel.titleLines[0] = "波包统计：";
     ++DBChartDataModel.version;
@@ -602,7 +588,7 @@ void TFormMain::Button4Click() {
   try {
     const QLineEdit* edits[5] = {EditScalePM25, EditScaleTemperature, EditScaleHumidity, EditScaleTVOC,
                                  EditScaleCO2};
-    for (size_t j = 0; j < 5; ++j) scales[j] = platform::StrToFloat(Utf8(edits[j]->text()));
+    for (size_t j = 0; j < 5; ++j) scales[j] = app::EditFloat(edits[j]);
   } catch (const platform::ConvertError& e) {
     TellConvertError(*this, e);
     return;
@@ -632,14 +618,14 @@ void TFormMain::Button4Click() {
     s.SetActive(true);
     s.SetColour(SeriesColor(j - 1));
   }
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   DBChartDataModel.legend = true;
   ++DBChartDataModel.version;
   ShowCurves(26);
 }
 
 void TFormMain::Button5Click() {
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   if (m_DisplayMode == 12)
     ShowCurves(11);
   else if (m_DisplayMode == 11)
@@ -647,7 +633,7 @@ void TFormMain::Button5Click() {
 }
 
 void TFormMain::MnWaveDataClick() {
-  m_ViewKind = 1;
+  m_ViewKind = app::kViewLiveCurves;
   ShowCurves(25);
   SetDisplayMode(25);
   const int first = std::max(0, GetSelectedDevice());
@@ -678,7 +664,7 @@ void TFormMain::MnAvgXYDotsClick() {
     if (r > 0 && d > 0) dots.AddXY(r, d, "", kRed);
   }
   ShowAllCurves(-1);
-  m_ViewKind = 9;
+  m_ViewKind = app::kViewAvgDots;
   UpdateChartCaptions();
 }
 
@@ -718,7 +704,7 @@ void TFormMain::DC1100PMKVT6600PM1Click() {
 }
 
 void TFormMain::ListBoxChannelNameClick() {
-  if (m_ViewKind != 7) ShowCurves(m_DisplayMode);
+  if (m_ViewKind != app::kViewLaserRecordings) ShowCurves(m_DisplayMode);
 }
 
 void TFormMain::RadioGroupShowModeClick() {
@@ -740,7 +726,7 @@ void TFormMain::DBChartDataDblClick() {}
 
 namespace {
 void RunModeHandler(TFormMain& f, int mode) {
-  f.m_ViewKind = 1;
+  f.m_ViewKind = app::kViewLiveCurves;
   f.ShowCurves(mode);
   const app::ModeHandler* h = app::HandlerForMode(mode);
   if (!h) return;

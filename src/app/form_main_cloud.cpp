@@ -52,10 +52,8 @@ void TFormMain::BuildCloudWidgets() {
   }
   if (!MnCloudStartTranceData && MnCloudDevice && MnCloudDevice->menu()) {
     QMenu* cloud = MnCloudDevice->menu();
-    MnCloudStartTranceData = cloud->addAction(Q("开始透传"));
-    MnCloudStartTranceData->setObjectName("MnCloudStartTranceData");
-    MnCloudStopTranceData = cloud->addAction(Q("停止透传"));
-    MnCloudStopTranceData->setObjectName("MnCloudStopTranceData");
+    MnCloudStartTranceData = app::MakeMenuItem(cloud, "MnCloudStartTranceData", "开始透传");
+    MnCloudStopTranceData = app::MakeMenuItem(cloud, "MnCloudStopTranceData", "停止透传");
     connect(MnCloudStartTranceData, &QAction::triggered, this, [this] { MnCloudStartTranceDataClick(); });
     connect(MnCloudStopTranceData, &QAction::triggered, this, [this] { MnCloudStopTranceDataClick(); });
     if (MnDownDataFromCloud)
@@ -132,7 +130,7 @@ bool TFormMain::DownloadCloudData() {
   UpdateMinDataCount();
   ProgressBar1->setValue(count);
   RefreshDeviceList();
-  SetViewKind(1);
+  SetViewKind(app::kViewLiveCurves);
   ShowCurves(7);
   return true;
 }

@@ -21,22 +21,11 @@
 #include "app/sconfig_fm.h"
 #include "platform/hooks.h"
 
+using app::MakeMenuItem;
 using app::Q;
 using app::Utf8;
 
 namespace {
-
-QAction* item(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  return a;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  return b;
-}
 
 void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
   std::string text;
@@ -54,54 +43,54 @@ void TFormMain::BuildCommandWidgets() {
   if (ButtonCloseAllDevice) return;
 
   QMenu* device = MnDevice->menu();
-  MnReadDeviceName = item(device, "MnReadDeviceName", "读当前设备名");
-  N20 = item(device, "N20", "读当前设备的附加信息");
-  N21 = item(device, "N21", "读取所有设备名");
-  MnReadNameLeave = item(device, "MnReadNameLeave", "读取剩余的设备名");
-  MnAskDeviceInfo = item(device, "MnAskDeviceInfo", "搜索设备名");
-  MnSynZDeviceNameToID = item(device, "MnSynZDeviceNameToID", "同步Zigbee设备名到ID");
-  usb1 = item(device, "usb1", "所有设备转换到长协议");
-  N17 = item(device, "N17", "所有设备转换到短报文");
-  N14 = item(device, "N14", "当前设备转换到长协议（新固件）");
-  N9 = item(device, "N9", "当前设备切换至短报文（新固件）");
-  MnSetCommJiaMi = item(device, "MnSetCommJiaMi", "通讯加密");
-  MnSetCommNoJiaMi = item(device, "MnSetCommNoJiaMi", "通讯不加密");
-  Mn420PowerOn = item(device, "Mn420PowerOn", "420设备开机");
-  Mn420PowerOff = item(device, "Mn420PowerOff", "420设备关机");
-  MnResetHalf = item(device, "MnResetHalf", "重启到充电状态");
-  MnReconnectDevice = item(device, "MnReconnectDevice", "重新连接所有设备");
-  MnSetCommTimeInterval5 = item(device, "MnSetCommTimeInterval5", "设置通讯间隔为5秒");
-  MnSetCommTimeInterval1 = item(device, "MnSetCommTimeInterval1", "设置通讯间隔为1秒");
-  MnSwitchBZ = item(device, "MnSwitchBZ", "当前标准切换");
-  Zigbee121 = item(device, "Zigbee121", "打开Zigbee串口12");
-  N26 = item(device, "N26", "编辑串口配置");
-  MnAskDeviceEncode = item(device, "MnAskDeviceEncode", "读取加密信息");
-  N1 = item(device, "N1", "加密所有设备");
+  MnReadDeviceName = MakeMenuItem(device, "MnReadDeviceName", "读当前设备名");
+  N20 = MakeMenuItem(device, "N20", "读当前设备的附加信息");
+  N21 = MakeMenuItem(device, "N21", "读取所有设备名");
+  MnReadNameLeave = MakeMenuItem(device, "MnReadNameLeave", "读取剩余的设备名");
+  MnAskDeviceInfo = MakeMenuItem(device, "MnAskDeviceInfo", "搜索设备名");
+  MnSynZDeviceNameToID = MakeMenuItem(device, "MnSynZDeviceNameToID", "同步Zigbee设备名到ID");
+  usb1 = MakeMenuItem(device, "usb1", "所有设备转换到长协议");
+  N17 = MakeMenuItem(device, "N17", "所有设备转换到短报文");
+  N14 = MakeMenuItem(device, "N14", "当前设备转换到长协议（新固件）");
+  N9 = MakeMenuItem(device, "N9", "当前设备切换至短报文（新固件）");
+  MnSetCommJiaMi = MakeMenuItem(device, "MnSetCommJiaMi", "通讯加密");
+  MnSetCommNoJiaMi = MakeMenuItem(device, "MnSetCommNoJiaMi", "通讯不加密");
+  Mn420PowerOn = MakeMenuItem(device, "Mn420PowerOn", "420设备开机");
+  Mn420PowerOff = MakeMenuItem(device, "Mn420PowerOff", "420设备关机");
+  MnResetHalf = MakeMenuItem(device, "MnResetHalf", "重启到充电状态");
+  MnReconnectDevice = MakeMenuItem(device, "MnReconnectDevice", "重新连接所有设备");
+  MnSetCommTimeInterval5 = MakeMenuItem(device, "MnSetCommTimeInterval5", "设置通讯间隔为5秒");
+  MnSetCommTimeInterval1 = MakeMenuItem(device, "MnSetCommTimeInterval1", "设置通讯间隔为1秒");
+  MnSwitchBZ = MakeMenuItem(device, "MnSwitchBZ", "当前标准切换");
+  Zigbee121 = MakeMenuItem(device, "Zigbee121", "打开Zigbee串口12");
+  N26 = MakeMenuItem(device, "N26", "编辑串口配置");
+  MnAskDeviceEncode = MakeMenuItem(device, "MnAskDeviceEncode", "读取加密信息");
+  N1 = MakeMenuItem(device, "N1", "加密所有设备");
 
   QMenu* debug = MnDebug->menu();
-  MnGetBottom = item(debug, "MnGetBottom", "探测底噪");
-  MnAskSignalStrength = item(debug, "MnAskSignalStrength", "探测信号强度");
-  MnShowChannelData = item(debug, "MnShowChannelData", "通道值");
-  N2 = item(debug, "N2", "开启四方的检测仪");
-  N6 = item(debug, "N6", "读取当前标定值");
-  MnReadLeaveMap = item(debug, "MnReadLeaveMap", "读取剩余标定值");
-  MnSetLeaveMap = item(debug, "MnSetLeaveMap", "设置剩余标定值");
-  MnSetPointMap = item(debug, "MnSetPointMap", "单点标定");
-  N12 = item(debug, "N12", "读当前表定点");
+  MnGetBottom = MakeMenuItem(debug, "MnGetBottom", "探测底噪");
+  MnAskSignalStrength = MakeMenuItem(debug, "MnAskSignalStrength", "探测信号强度");
+  MnShowChannelData = MakeMenuItem(debug, "MnShowChannelData", "通道值");
+  N2 = MakeMenuItem(debug, "N2", "开启四方的检测仪");
+  N6 = MakeMenuItem(debug, "N6", "读取当前标定值");
+  MnReadLeaveMap = MakeMenuItem(debug, "MnReadLeaveMap", "读取剩余标定值");
+  MnSetLeaveMap = MakeMenuItem(debug, "MnSetLeaveMap", "设置剩余标定值");
+  MnSetPointMap = MakeMenuItem(debug, "MnSetPointMap", "单点标定");
+  N12 = MakeMenuItem(debug, "N12", "读当前表定点");
 
   // Device and relay buttons on the monitor page.
   auto* box = new QGroupBox(QString::fromUtf8("设备与风扇"), TabSheet2);
   box->setObjectName("GroupBoxDeviceControl");
   auto* g = new QGridLayout(box);
-  ButtonCloseAllDevice = button(box, "ButtonCloseAllDevice", "关闭设备");
-  Button10 = button(box, "Button10", "查标定系数");
-  Button11 = button(box, "Button11", "设备状态");
-  Button1 = button(box, "Button1", "初始风扇");
-  ButtonFan = button(box, "ButtonFan", "开风扇");
-  ButtonSpeedJH = button(box, "ButtonSpeedJH", "净速度");
-  ButtonJHPower = button(box, "ButtonJHPower", "开启净化");
-  ButtonFirstJH = button(box, "ButtonFirstJH", "初始净化");
-  ButtonControl = button(box, "ButtonControl", "控制状态");
+  ButtonCloseAllDevice = app::MakeButton(box, "ButtonCloseAllDevice", "关闭设备");
+  Button10 = app::MakeButton(box, "Button10", "查标定系数");
+  Button11 = app::MakeButton(box, "Button11", "设备状态");
+  Button1 = app::MakeButton(box, "Button1", "初始风扇");
+  ButtonFan = app::MakeButton(box, "ButtonFan", "开风扇");
+  ButtonSpeedJH = app::MakeButton(box, "ButtonSpeedJH", "净速度");
+  ButtonJHPower = app::MakeButton(box, "ButtonJHPower", "开启净化");
+  ButtonFirstJH = app::MakeButton(box, "ButtonFirstJH", "初始净化");
+  ButtonControl = app::MakeButton(box, "ButtonControl", "控制状态");
   QPushButton* cells[] = {ButtonCloseAllDevice, Button10,      Button11,      Button1,      ButtonFan,
                           ButtonSpeedJH,        ButtonJHPower, ButtonFirstJH, ButtonControl};
   for (int i = 0; i < int(std::size(cells)); ++i) g->addWidget(cells[i], i / 3, i % 3);

@@ -56,6 +56,34 @@ void ReportNoStore(int skipped) {
                           "个文件未读入");
 }
 
+// Results of TFormMain::OpenRecordingDevice besides a device number.
+constexpr int kNotRead = -1;
+constexpr int kNoStore = -2;
+
+// What opening recordings came to: the files that could not be read and
+// those left out for want of a store, told to the operator in one go.
+struct OpenProblems {
+  std::vector<std::string> unread;
+  int noStore = 0;
+
+  // True when `result` is a device number (the file was opened).
+  bool Note(int result, const std::string& file) {
+    if (result == kNoStore) ++noStore;
+    else if (result < 0) unread.push_back(file);
+    return result >= 0;
+  }
+  void Tell() const {
+    ReportNoStore(noStore);
+    ReportReadErrors(unread);
+  }
+};
+
+void TellOpenProblems(int result, const std::string& file) {
+  OpenProblems p;
+  p.Note(result, file);
+  p.Tell();
+}
+
 // Runs `work` with the acquisition timer stopped and starts it again; what
 // `work` tells the operator is shown afterwards, so that no box holds the
 // acquisition.
@@ -78,24 +106,16 @@ std::vector<std::string> OpenFiles(const std::string& dir, int filter) {
 
 void TFormMain::BuildDataFileWidgets() {
   if (N3) return;
-  auto action = [](QMenu* menu, QAction* before, const char* name, const char* caption) {
-    auto* a = new QAction(Q(caption), menu);
-    a->setObjectName(name);
-    if (before)
-      menu->insertAction(before, a);
-    else
-      menu->addAction(a);
-    return a;
-  };
-  MnOpenStrFiles = action(MenuFile, MnExit, "MnOpenStrFiles", "打开文件...");
-  MnSaveStrFiles = action(MenuFile, MnExit, "MnSaveStrFiles", "保存到文件...");
-  MnSaveToTxt = action(MenuFile, MnExit, "MnSaveToTxt", "导出到Excel文件");
-  N3 = action(MenuTools, nullptr, "N3", "解码");
-  XY1 = action(MenuTools, nullptr, "XY1", "Dylos-X-Y散点图");
-  N5 = action(MenuTools, nullptr, "N5", "拟合曲线");
-  Dy1 = action(MenuTools, nullptr, "Dy1", "校准数据到Dy");
-  MnClearCurve = action(MenuTools, nullptr, "MnClearCurve", "清空曲线");
-  N7 = action(MenuTools, nullptr, "N7", "显示Mapping数据线");
+  using app::MakeMenuItem;
+  MnOpenStrFiles = MakeMenuItem(MenuFile, "MnOpenStrFiles", "打开文件...", MnExit);
+  MnSaveStrFiles = MakeMenuItem(MenuFile, "MnSaveStrFiles", "保存到文件...", MnExit);
+  MnSaveToTxt = MakeMenuItem(MenuFile, "MnSaveToTxt", "导出到Excel文件", MnExit);
+  N3 = MakeMenuItem(MenuTools, "N3", "解码");
+  XY1 = MakeMenuItem(MenuTools, "XY1", "Dylos-X-Y散点图");
+  N5 = MakeMenuItem(MenuTools, "N5", "拟合曲线");
+  Dy1 = MakeMenuItem(MenuTools, "Dy1", "校准数据到Dy");
+  MnClearCurve = MakeMenuItem(MenuTools, "MnClearCurve", "清空曲线");
+  N7 = MakeMenuItem(MenuTools, "N7", "显示Mapping数据线");
 
   auto* group = new QGroupBox(Q("滤波器Scale"), TabSheet3);
   group->setObjectName("GroupBoxScale");
@@ -168,11 +188,15 @@ void TFormMain::N3Click() {
 void TFormMain::MnOpenKVTFilesClick() {
   const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
   if (files.empty()) return;
-  SRecordData* store = LiveStore(m_MonitorDevice->m_CurrentDevice);
-  if (!store || SRecordData_LoadFromFile(store, files[0]) < 0) {
-    ReportReadErrors({files[0]});
+  // The recording stands beside the devices as one of its own; no other
+  // device's records are replaced.
+  const int n = OpenRecordingDevice(files[0]);
+  if (n < 0) {
+    TellOpenProblems(n, files[0]);
     return;
   }
+  RefreshDeviceList();
+  const SRecordData* store = LiveStore(n);
   setWindowTitle(Q(files[0]));
   RecordsToPMData(m_PMData2.get(), store);
   m_PMData2->ShowInSeries(Series[3], 0, kBlue);
@@ -234,20 +258,13 @@ void WriteOpenedPanel(TFormMain& w) {
                                     fan.GetStateText() + "_" + IntToStr(fan.m_TicksOn));
 }
 
-// The recordings chosen to open in the data folder; when there are any, the
-// live view stops and its curves, device list and caption are cleared.
-std::vector<std::string> ChooseRecordingsToOpen(TFormMain& w) {
-  std::vector<std::string> files = OpenFiles(DataFolder(), 2);
-  if (files.empty()) return files;
+// Recordings were opened: the live view stops and shows the device list
+// with them and their PM2.5 curves.
+void ShowOpenedRecordings(TFormMain& w) {
   w.Timer1->SetEnabled(false);
   w.ClearDataSeries();
-  w.ListBoxUsbDeviceName->clear();
   w.setWindowTitle(Q(w.m_BaseCaption));
-  return files;
-}
-
-// The opened recordings shown as PM2.5 curves; the live view stays stopped.
-void ShowOpenedRecordings(TFormMain& w) {
+  w.RefreshDeviceList();
   w.MnPM252Click();
   w.UpdateMinDataCount();
   WriteOpenedPanel(w);
@@ -256,13 +273,32 @@ void ShowOpenedRecordings(TFormMain& w) {
 
 }  // namespace
 
+int TFormMain::OpenRecordingDevice(const std::string& file) {
+  SMonitorDevice& md = *m_MonitorDevice;
+  // The number the file's device is given: its store takes the records.
+  const int n = md.m_DevCounter;
+  SRecordData* store = LiveStore(n);
+  if (!store) return kNoStore;
+  return md.m_AirFile.AddDataFile(file, store) ? n : kNotRead;
+}
+
 bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   std::string dir = folder.empty() ? DataFolder() : folder;
   if (dir.back() != '/' && dir.back() != '\\') dir += "/";
   platform::EnsureDir(dir);
 
   const std::string stamp = datafiles::SaveStamp(platform::Now());
-  const int m = m_OpenedFileCount > 0 ? m_OpenedFileCount : m_MonitorDevice->GetDeviceCount();
+  // After "打开文件..." the recordings it read stand for the file devices;
+  // recordings opened before them are on disk already. Every other device's
+  // records are written whatever was opened, so none is left unsaved.
+  std::set<int> opened;
+  for (int slot : m_OpenedFiles)
+    if (const int n = m_MonitorDevice->IndexOf(kTransportFile, slot); n >= 0) opened.insert(n);
+  std::vector<int> devices;
+  for (int n = 0; n < m_MonitorDevice->GetDeviceCount(); ++n) {
+    const bool file = m_MonitorDevice->GetDeviceComType(n) == kTransportFile;
+    if (!file || m_OpenedFiles.empty() || opened.count(n)) devices.push_back(n);
+  }
   std::set<std::string> used;
   std::vector<std::string> failed;
   auto save = [&](const SRecordData* store, const std::string& label) {
@@ -272,7 +308,7 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
     if (SRecordData_SaveToFile(store, name) < 0) failed.push_back(name);
     platform::SleepMs(2);
   };
-  for (int n = 0; n < m; ++n) save(LiveStore(n), m_MonitorDevice->GetDeviceLabel(n));
+  for (int n : devices) save(LiveStore(n), m_MonitorDevice->GetDeviceLabel(n));
   // Devices that went away keep their records until saved with the rest.
   for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
   ReportSaveErrors(failed);
@@ -291,58 +327,47 @@ void TFormMain::MnSaveStrFilesClick() {
 }
 
 void TFormMain::MnOpenStrFilesClick() {
-  const std::vector<std::string> files = ChooseRecordingsToOpen(*this);
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
   if (files.empty()) return;
 
-  std::vector<std::string> unread;
-  int skipped = 0;
-  for (size_t k = 0; k < files.size(); ++k) {
-    const std::string& file = files[k];
+  OpenProblems problems;
+  std::vector<int> opened;  // file-device slots of the recordings read
+  bool mapRead = false;
+  for (const std::string& file : files) {
     const std::string ext = datafiles::ExtensionOf(file);
     if (ext == ".PM25Map" || ext == ".PM10Map") {
       // A file that could not be read changes no curve.
-      if (m_FCHData->m_Device.LoadMap(file, ext == ".PM25Map" ? 2 : 49)) CopyDeviceMaps(m_FCHData->m_Device);
-      else unread.push_back(file);
+      if (m_FCHData->m_Device.LoadMap(file, ext == ".PM25Map" ? 2 : 49)) {
+        CopyDeviceMaps(m_FCHData->m_Device);
+        mapRead = true;
+      } else {
+        problems.unread.push_back(file);
+      }
       continue;
     }
-    const int n = static_cast<int>(k);
-    SRecordData* store = LiveStore(n);
-    if (!store) {
-      ++skipped;
-      continue;
-    }
-    if (!m_MonitorDevice->m_AirFile.AddDataFile(file, store)) unread.push_back(file);
-    if (const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n)) dev->SaveMaps(datafiles::FolderOf(file));
-    ListBoxUsbDeviceName->addItem(Q(datafiles::FileNameOf(file)));
+    const int n = OpenRecordingDevice(file);
+    if (!problems.Note(n, file)) continue;
+    const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+    opened.push_back(dev->m_Slot);
+    dev->SaveMaps(datafiles::FolderOf(file));
   }
-  ReportNoStore(skipped);
-  ReportReadErrors(unread);
-
-  m_OpenedFileCount = static_cast<int32_t>(files.size());
-  ShowOpenedRecordings(*this);
+  // Nothing read: nothing changes (devices, list, acquisition, saving).
+  if (mapRead || !opened.empty()) {
+    m_OpenedFiles = opened;
+    ShowOpenedRecordings(*this);
+  }
+  problems.Tell();
 }
 
 void TFormMain::MnOpenDataToDeviceClick() {
-  const std::vector<std::string> files = ChooseRecordingsToOpen(*this);
+  const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
   if (files.empty()) return;
 
-  const int d = m_MonitorDevice->GetDeviceCount();
-  std::vector<std::string> unread;
-  int skipped = 0;
-  for (size_t k = 0; k < files.size(); ++k) {
-    SRecordData* store = LiveStore(d + static_cast<int>(k));
-    // No store: the file is not opened, so no device without records appears.
-    if (!store) {
-      ++skipped;
-      continue;
-    }
-    if (!m_MonitorDevice->m_AirFile.AddDataFile(files[k], store)) unread.push_back(files[k]);
-  }
-  ReportNoStore(skipped);
-  ReportReadErrors(unread);
-
-  RefreshDeviceList();
-  ShowOpenedRecordings(*this);
+  OpenProblems problems;
+  bool opened = false;
+  for (const std::string& file : files) opened = problems.Note(OpenRecordingDevice(file), file) || opened;
+  if (opened) ShowOpenedRecordings(*this);
+  problems.Tell();
 }
 
 namespace {
@@ -382,18 +407,21 @@ bool TFormMain::MapFileBelongsToDevice(const std::string& file, int n) {
 void TFormMain::N19Click() {
   const std::vector<std::string> files = OpenFiles(DataFolder(), 2);
   if (files.empty()) return;
-  Timer1->SetEnabled(false);
-  int count = 0;
-  std::vector<std::string> unread;
+  // Each recording that carries a device's name is read once, as a device
+  // of its own beside the one it belongs to.
+  std::vector<std::string> belonging;
   ForEachFileAndDevice(*this, files, [&](const std::string& file, int n) {
     if (!DataFileBelongsToDevice(file, n) || datafiles::ExtensionOf(file) != ".str") return;
-    SRecordData* store = LiveStore(n);
-    if (store && SRecordData_LoadFromFile(store, file) >= 0)
-      ++count;
-    else
-      unread.push_back(file);
+    if (std::find(belonging.begin(), belonging.end(), file) == belonging.end()) belonging.push_back(file);
   });
-  ReportReadErrors(unread);
+  OpenProblems problems;
+  int count = 0;
+  for (const std::string& file : belonging) count += problems.Note(OpenRecordingDevice(file), file) ? 1 : 0;
+  if (count > 0) {
+    Timer1->SetEnabled(false);
+    RefreshDeviceList();
+  }
+  problems.Tell();
   platform::ShowMessage("Read DataXY Count=" + IntToStr(count));
   UpdateMinDataCount();
   WriteOpenedPanel(*this);

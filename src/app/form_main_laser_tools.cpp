@@ -27,6 +27,7 @@
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
+using app::MakeMenuItem;
 using app::Q;
 using app::Utf8;
 using analysis::EditInt;
@@ -42,15 +43,8 @@ std::string ResultsLimitMessage() {
   return "只有" + platform::IntToStr(TFormMain::kSlots) + "个数据存储区：其余结果未计算";
 }
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  return a;
-}
-
 QLineEdit* AddEdit(QWidget* parent, QFormLayout* form, const char* name, const char* text) {
-  auto* e = new QLineEdit(QString::fromUtf8(text), parent);
-  e->setObjectName(name);
+  auto* e = app::MakeEdit(parent, name, text);
   e->setMaximumWidth(90);
   form->addRow(name, e);
   return e;
@@ -104,34 +98,34 @@ void TFormMain::BuildAnalysisWidgets() {
 
   QMenu* tools = MenuTools ? MenuTools : menuBar()->addMenu(QString::fromUtf8("工具"));
   tools->addSeparator();
-  MnShowLaseWaveData = AddItem(tools, "MnShowLaseWaveData", "显示波形原始数据");
-  AvgGroup1 = AddItem(tools, "AvgGroup1", "显示AvgGroup");
-  ShowLaserADStaticData = AddItem(tools, "ShowLaserADStaticData", "显示激光传感器原始值统计直方图");
-  MnShowNextLaserADData = AddItem(tools, "MnShowNextLaserADData", "MnShowNextLaserADData");
-  N30 = AddItem(tools, "N30", "波动性扫描");
-  AD1 = AddItem(tools, "AD1", "波形数据的AD直方图");
-  MnADDivNear = AddItem(tools, "MnADDivNear", "AD值得比值相邻");
-  MnShowWaveProperty = AddItem(tools, "MnShowWaveProperty", "显示波包数据统计");
-  MnGetChanelFZ = AddItem(tools, "MnGetChanelFZ", "仿真底噪计算");
-  LSWPM251 = AddItem(tools, "LSWPM251", "LSW->PM2.5");
-  LSWPM2511 = AddItem(tools, "LSWPM2511", "LSWPM251算法扫描");
-  MnPM25PM10 = AddItem(tools, "MnPM25PM10", "计算多个文件的PM2.5+PM10");
-  MnScanThrelod = AddItem(tools, "MnScanThrelod", "PM2.5顶部扫描");
-  PM254 = AddItem(tools, "PM254", "PM2.5底部扫描");
-  MnSameData = AddItem(tools, "MnSameData", "多数据-数据归一");
-  MnFreePM25Orig = AddItem(tools, "MnFreePM25Orig", "PM2.5原始数据清空");
+  MnShowLaseWaveData = MakeMenuItem(tools, "MnShowLaseWaveData", "显示波形原始数据");
+  AvgGroup1 = MakeMenuItem(tools, "AvgGroup1", "显示AvgGroup");
+  ShowLaserADStaticData = MakeMenuItem(tools, "ShowLaserADStaticData", "显示激光传感器原始值统计直方图");
+  MnShowNextLaserADData = MakeMenuItem(tools, "MnShowNextLaserADData", "MnShowNextLaserADData");
+  N30 = MakeMenuItem(tools, "N30", "波动性扫描");
+  AD1 = MakeMenuItem(tools, "AD1", "波形数据的AD直方图");
+  MnADDivNear = MakeMenuItem(tools, "MnADDivNear", "AD值得比值相邻");
+  MnShowWaveProperty = MakeMenuItem(tools, "MnShowWaveProperty", "显示波包数据统计");
+  MnGetChanelFZ = MakeMenuItem(tools, "MnGetChanelFZ", "仿真底噪计算");
+  LSWPM251 = MakeMenuItem(tools, "LSWPM251", "LSW->PM2.5");
+  LSWPM2511 = MakeMenuItem(tools, "LSWPM2511", "LSWPM251算法扫描");
+  MnPM25PM10 = MakeMenuItem(tools, "MnPM25PM10", "计算多个文件的PM2.5+PM10");
+  MnScanThrelod = MakeMenuItem(tools, "MnScanThrelod", "PM2.5顶部扫描");
+  PM254 = MakeMenuItem(tools, "PM254", "PM2.5底部扫描");
+  MnSameData = MakeMenuItem(tools, "MnSameData", "多数据-数据归一");
+  MnFreePM25Orig = MakeMenuItem(tools, "MnFreePM25Orig", "PM2.5原始数据清空");
   tools->addSeparator();
-  PM25LSW1 = AddItem(tools, "PM25LSW1", "原始值-》PM25_LSW");
-  MapFCH1 = AddItem(tools, "MapFCH1", "设备Map-》FCH");
-  N29 = AddItem(tools, "N29", "原始值波动性");
-  PM253 = AddItem(tools, "PM253", "文件-PM2.5的波动性");
-  N11 = AddItem(tools, "N11", "SD数据滤波");
-  N8 = AddItem(tools, "N8", "双层滤波器SD");
-  SDPM1 = AddItem(tools, "SDPM1", "SD双层滤波PM");
-  MnAvgTo = AddItem(tools, "MnAvgTo", "数据归一");
-  MnGetFCH = AddItem(tools, "MnGetFCH", "方差评估");
-  MnNetStaData1 = AddItem(tools, "MnNetStaData1", "数据分布统计1");
-  MnNetStaData2 = AddItem(tools, "MnNetStaData2", "数据分布统计2");
+  PM25LSW1 = MakeMenuItem(tools, "PM25LSW1", "原始值-》PM25_LSW");
+  MapFCH1 = MakeMenuItem(tools, "MapFCH1", "设备Map-》FCH");
+  N29 = MakeMenuItem(tools, "N29", "原始值波动性");
+  PM253 = MakeMenuItem(tools, "PM253", "文件-PM2.5的波动性");
+  N11 = MakeMenuItem(tools, "N11", "SD数据滤波");
+  N8 = MakeMenuItem(tools, "N8", "双层滤波器SD");
+  SDPM1 = MakeMenuItem(tools, "SDPM1", "SD双层滤波PM");
+  MnAvgTo = MakeMenuItem(tools, "MnAvgTo", "数据归一");
+  MnGetFCH = MakeMenuItem(tools, "MnGetFCH", "方差评估");
+  MnNetStaData1 = MakeMenuItem(tools, "MnNetStaData1", "数据分布统计1");
+  MnNetStaData2 = MakeMenuItem(tools, "MnNetStaData2", "数据分布统计2");
 
   const std::pair<QAction*, void (TFormMain::*)()> actions[] = {
       {MnOpenLaserPMDataADFile, &TFormMain::MnOpenLaserPMDataADFileClick},
@@ -217,7 +211,7 @@ void TFormMain::MnOpenLaserPMDataADFileClick() {
     if (names.empty()) return;
     Timer1->SetEnabled(false);
     ClearDataSeries();
-    SetViewKind(7);
+    SetViewKind(app::kViewLaserRecordings);
     ShowCurves(12);
     m_LaserPMDataADs->LoadFiles(names, step);
     m_LaserFileCount = static_cast<int32_t>(names.size());
@@ -440,7 +434,7 @@ void RunLaserCommand(TFormMain& w, analysis::LaserCommand command) {
     if (plan.truncated || out.noStore) platform::ShowMessage(ResultsLimitMessage());
 
     w.UpdateMinDataCount();
-    w.SetViewKind(1);
+    w.SetViewKind(app::kViewLiveCurves);
     w.ShowCurves(12);
     w.RefreshDeviceList();
   });

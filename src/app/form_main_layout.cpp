@@ -1,7 +1,5 @@
 // The workbench window's components: menus, the two chart panels, the
 // right-hand page control with its pages, the status bar and the timers.
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,20 +14,14 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "app/form_main.h"
 #include "app/vcl_list_box.h"
 
+using app::MakeMenuItem;
 using app::Q;
 
 namespace {
-
-QAction* item(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  return a;
-}
 
 // A menu's own name and its item's name (the item is what gets hidden).
 QMenu* nameMenu(QMenu* m, const char* name) {
@@ -56,26 +48,6 @@ std::vector<std::string> numbers(int from, int to) {
   std::vector<std::string> v;
   for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
   return v;
-}
-
-QChartView* chartView(QWidget* parent, const char* name) {
-  auto* chart = new QChart;
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart->legend()->hide();
-  auto* x = new QValueAxis;
-  auto* y = new QValueAxis;
-  x->setObjectName("BottomAxis");
-  y->setObjectName("LeftAxis");
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  auto* v = app::Named(new QChartView(chart, parent), name);
-  v->setRenderHint(QPainter::Antialiasing, false);
-  return v;
-}
-
-QValueAxis* axisOf(QChartView* v, Qt::Alignment a) {
-  const auto axes = v->chart()->axes(a == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
-  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
 }
 
 }  // namespace
@@ -117,69 +89,69 @@ void TFormMain::BuildMenus() {
   QMenuBar* bar = menuBar();
   MenuFile = bar->addMenu(QString::fromUtf8("文件"));
   MenuFile->setObjectName("MenuFile");
-  OpenFileTSI1 = item(MenuFile, "OpenFileTSI1", "打开TSI文件...");
-  MnOpenDataToDevice = item(MenuFile, "MnOpenDataToDevice", "打开str文件到设备..");
-  MnSaveADFileToOne = item(MenuFile, "MnSaveADFileToOne", "合并AD文件保存...");
-  MnOpenDylosFile = item(MenuFile, "MnOpenDylosFile", "打开Dylos文件...");
-  MnOpenLaserPMDataADFile = item(MenuFile, "MnOpenLaserPMDataADFile", "打开激光传感器的原始AD文件...");
-  MnSaveAllFilesToParentFiles = item(MenuFile, "MnSaveAllFilesToParentFiles", "保存所有到文件数据目录");
-  MnOpenKVTFiles = item(MenuFile, "MnOpenKVTFiles", "打开KVT文件...");
-  MnOpenMapFiles = item(MenuFile, "MnOpenMapFiles", "打开参数文件...");
-  MnLoadBDFile = item(MenuFile, "MnLoadBDFile", "从目录中自动匹配标定文件");
-  MnCopySNToOtherDev = item(MenuFile, "MnCopySNToOtherDev", "标定文件复制到设备参数...");
-  ReadTheDevMap = item(MenuFile, "ReadTheDevMap", "读取设备对应的参数文件...");
-  N19 = item(MenuFile, "N19", "读取设备对应的数据记录文件...");
-  MnReadHistoryData = item(MenuFile, "MnReadHistoryData", "读取历史数据");
-  MnDownDataFromCloud = item(MenuFile, "MnDownDataFromCloud", "下载云数据...");
+  OpenFileTSI1 = MakeMenuItem(MenuFile, "OpenFileTSI1", "打开TSI文件...");
+  MnOpenDataToDevice = MakeMenuItem(MenuFile, "MnOpenDataToDevice", "打开str文件到设备..");
+  MnSaveADFileToOne = MakeMenuItem(MenuFile, "MnSaveADFileToOne", "合并AD文件保存...");
+  MnOpenDylosFile = MakeMenuItem(MenuFile, "MnOpenDylosFile", "打开Dylos文件...");
+  MnOpenLaserPMDataADFile = MakeMenuItem(MenuFile, "MnOpenLaserPMDataADFile", "打开激光传感器的原始AD文件...");
+  MnSaveAllFilesToParentFiles = MakeMenuItem(MenuFile, "MnSaveAllFilesToParentFiles", "保存所有到文件数据目录");
+  MnOpenKVTFiles = MakeMenuItem(MenuFile, "MnOpenKVTFiles", "打开KVT文件...");
+  MnOpenMapFiles = MakeMenuItem(MenuFile, "MnOpenMapFiles", "打开参数文件...");
+  MnLoadBDFile = MakeMenuItem(MenuFile, "MnLoadBDFile", "从目录中自动匹配标定文件");
+  MnCopySNToOtherDev = MakeMenuItem(MenuFile, "MnCopySNToOtherDev", "标定文件复制到设备参数...");
+  ReadTheDevMap = MakeMenuItem(MenuFile, "ReadTheDevMap", "读取设备对应的参数文件...");
+  N19 = MakeMenuItem(MenuFile, "N19", "读取设备对应的数据记录文件...");
+  MnReadHistoryData = MakeMenuItem(MenuFile, "MnReadHistoryData", "读取历史数据");
+  MnDownDataFromCloud = MakeMenuItem(MenuFile, "MnDownDataFromCloud", "下载云数据...");
   MenuFile->addSeparator();
-  MnExit = item(MenuFile, "MnExit", "退出...");
+  MnExit = MakeMenuItem(MenuFile, "MnExit", "退出...");
 
   QMenu* device = topMenu(bar, "MnDevice", "设备通讯");
   MnDevice = device->menuAction();
-  MnUsbLibInit = item(device, "MnUsbLibInit", "初始化");
-  N13 = item(device, "N13", "停止采集");
-  N18 = item(device, "N18", "开始采集");
-  N22 = item(device, "N22", "设备名");
+  MnUsbLibInit = MakeMenuItem(device, "MnUsbLibInit", "初始化");
+  N13 = MakeMenuItem(device, "N13", "停止采集");
+  N18 = MakeMenuItem(device, "N18", "开始采集");
+  N22 = MakeMenuItem(device, "N22", "设备名");
   QMenu* cloud = subMenu(device, "MnCloudDevice", "云设备");
   MnCloudDevice = cloud->menuAction();
 
   MenuTools = bar->addMenu(QString::fromUtf8("工具"));
   MenuTools->setObjectName("MenuTools");
-  MnChipFZ = item(MenuTools, "MnChipFZ", "下位机仿真");
-  MnWaveTest = item(MenuTools, "MnWaveTest", "波动性测试");
-  MnBD = item(MenuTools, "MnBD", "标定");
-  MnNetBD = item(MenuTools, "MnNetBD", "网络标定");
-  MnLineFit = item(MenuTools, "MnLineFit", "线性拟合标定");
+  MnChipFZ = MakeMenuItem(MenuTools, "MnChipFZ", "下位机仿真");
+  MnWaveTest = MakeMenuItem(MenuTools, "MnWaveTest", "波动性测试");
+  MnBD = MakeMenuItem(MenuTools, "MnBD", "标定");
+  MnNetBD = MakeMenuItem(MenuTools, "MnNetBD", "网络标定");
+  MnLineFit = MakeMenuItem(MenuTools, "MnLineFit", "线性拟合标定");
   QMenu* debug = topMenu(bar, "MnDebug", "调试");
   MnDebug = debug->menuAction();
-  TimerEnable1 = item(debug, "TimerEnable1", "TimerEnable");
-  N27 = item(debug, "N27", "通道数据-->特别调试");
-  MnActiveCurZigbeeDevice = item(debug, "MnActiveCurZigbeeDevice", "加密当前设备");
+  TimerEnable1 = MakeMenuItem(debug, "TimerEnable1", "TimerEnable");
+  N27 = MakeMenuItem(debug, "N27", "通道数据-->特别调试");
+  MnActiveCurZigbeeDevice = MakeMenuItem(debug, "MnActiveCurZigbeeDevice", "加密当前设备");
 
   QMenu* show = topMenu(bar, "MnShowMode", "显示");
   MnShowMode = show->menuAction();
-  MnPM252 = item(show, "MnPM252", "显示PM2.5曲线");
-  PM102 = item(show, "PM102", "显示PM10曲线");
-  MnPM25PM101 = item(show, "MnPM25PM101", "显示PM2.5+PM10");
-  N1um1 = item(show, "N1um1", "大于1um比率");
-  MnRatioAbove25UMAvg = item(show, "MnRatioAbove25UMAvg", "比率PM10曲线");
-  MnRatio1UM_25UMAvg = item(show, "MnRatio1UM_25UMAvg", "比率PM25曲线");
-  MnShowDotsCount = item(show, "MnShowDotsCount", "显示粒子数");
-  MnShowPM25ADAndPM10AD = item(show, "MnShowPM25ADAndPM10AD", "显示PM25和PM10原始值");
-  PM252 = item(show, "PM252", "显示PM25和原始值");
-  MnShowJQAD = item(show, "MnShowJQAD", "显示甲醛AD");
-  MnShowJQ5sec = item(show, "MnShowJQ5sec", "显示甲醛AD5sec曲线");
-  MnShowTVocAD = item(show, "MnShowTVocAD", "显示TVocAD");
-  MnShowTVoc = item(show, "MnShowTVoc", "显示TVoc");
-  MnCO2 = item(show, "MnCO2", "显示CO2");
-  MnShowTemperature = item(show, "MnShowTemperature", "显示温度曲线");
-  MnShowHumitity = item(show, "MnShowHumitity", "显示湿度曲线");
-  MnWaveData = item(show, "MnWaveData", "数据波包-220");
-  MnAvgXYDots = item(show, "MnAvgXYDots", "均值：X-Y散点图");
-  MnRollData = item(show, "MnRollData", "日堆叠数据");
-  AD5Sec1 = item(show, "AD5Sec1", "刷新显示甲醛AD5Sec");
-  DC1100PMKVT6600PM1 = item(show, "DC1100PMKVT6600PM1", "DC1100PM-KVT6600PM");
-  Mark1 = item(show, "Mark1", "显示Mark");
+  MnPM252 = MakeMenuItem(show, "MnPM252", "显示PM2.5曲线");
+  PM102 = MakeMenuItem(show, "PM102", "显示PM10曲线");
+  MnPM25PM101 = MakeMenuItem(show, "MnPM25PM101", "显示PM2.5+PM10");
+  N1um1 = MakeMenuItem(show, "N1um1", "大于1um比率");
+  MnRatioAbove25UMAvg = MakeMenuItem(show, "MnRatioAbove25UMAvg", "比率PM10曲线");
+  MnRatio1UM_25UMAvg = MakeMenuItem(show, "MnRatio1UM_25UMAvg", "比率PM25曲线");
+  MnShowDotsCount = MakeMenuItem(show, "MnShowDotsCount", "显示粒子数");
+  MnShowPM25ADAndPM10AD = MakeMenuItem(show, "MnShowPM25ADAndPM10AD", "显示PM25和PM10原始值");
+  PM252 = MakeMenuItem(show, "PM252", "显示PM25和原始值");
+  MnShowJQAD = MakeMenuItem(show, "MnShowJQAD", "显示甲醛AD");
+  MnShowJQ5sec = MakeMenuItem(show, "MnShowJQ5sec", "显示甲醛AD5sec曲线");
+  MnShowTVocAD = MakeMenuItem(show, "MnShowTVocAD", "显示TVocAD");
+  MnShowTVoc = MakeMenuItem(show, "MnShowTVoc", "显示TVoc");
+  MnCO2 = MakeMenuItem(show, "MnCO2", "显示CO2");
+  MnShowTemperature = MakeMenuItem(show, "MnShowTemperature", "显示温度曲线");
+  MnShowHumitity = MakeMenuItem(show, "MnShowHumitity", "显示湿度曲线");
+  MnWaveData = MakeMenuItem(show, "MnWaveData", "数据波包-220");
+  MnAvgXYDots = MakeMenuItem(show, "MnAvgXYDots", "均值：X-Y散点图");
+  MnRollData = MakeMenuItem(show, "MnRollData", "日堆叠数据");
+  AD5Sec1 = MakeMenuItem(show, "AD5Sec1", "刷新显示甲醛AD5Sec");
+  DC1100PMKVT6600PM1 = MakeMenuItem(show, "DC1100PMKVT6600PM1", "DC1100PM-KVT6600PM");
+  Mark1 = MakeMenuItem(show, "Mark1", "显示Mark");
 }
 
 void TFormMain::BuildCharts() {
@@ -194,21 +166,19 @@ void TFormMain::BuildCharts() {
   for (int k = 51; k <= 80; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 51) / 10]);
   for (int k = 82; k <= 101; ++k) Series[size_t(k)].SetMarkerShape(kShapes[3 + (k - 82) / 10]);
 
-  DBChartData = chartView(this, "DBChartData");
-  ChartMapp = chartView(this, "ChartMapp");
+  DBChartData = app::Named(new app::ChartPanel(this), "DBChartData");
+  ChartMapp = app::Named(new app::ChartPanel(this), "ChartMapp");
   DBChartDataModel.legend = false;
   DBChartDataModel.SetLeftAxis(0, 1050);
   DBChartDataModel.left.title = "ug/m^3";
   DBChartDataModel.bottom.title = "时间【小时：分钟】";
   ChartMappModel.legend = false;
 
-  DBChartDataBinding = new app::ChartBinding(DBChartData->chart(), axisOf(DBChartData, Qt::AlignBottom),
-                                             axisOf(DBChartData, Qt::AlignLeft), this);
-  ChartMappBinding = new app::ChartBinding(ChartMapp->chart(), axisOf(ChartMapp, Qt::AlignBottom),
-                                           axisOf(ChartMapp, Qt::AlignLeft), this);
-  for (int k = 1; k <= 50; ++k) DBChartDataBinding->bind(&Series[size_t(k)]);
-  DBChartDataBinding->bind(&Series910);
-  for (int k = 51; k <= 111; ++k) ChartMappBinding->bind(&Series[size_t(k)]);
+  DBChartDataBinding = DBChartData->binding();
+  ChartMappBinding = ChartMapp->binding();
+  for (int k = 1; k <= 50; ++k) DBChartData->bind(&Series[size_t(k)]);
+  DBChartData->bind(&Series910);
+  for (int k = 51; k <= 111; ++k) ChartMapp->bind(&Series[size_t(k)]);
 }
 
 void TFormMain::BuildRightPanel() {

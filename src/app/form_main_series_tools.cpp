@@ -91,7 +91,7 @@ void TFormMain::PM253Click() {
     if (const CalMap* map = m_MonitorDevice->GetDeviceMap(n, -1)) m_FCHData->SetMap(*map);
     ClearDataSeries();
     analysis::FillFluctuation(*m_FCHData, LiveStore(n), m_DisplayMode, window, true);
-    SetViewKind(1);
+    SetViewKind(app::kViewLiveCurves);
     ShowCurves(12);
     m_FCHData->ShowValues(&Series[10], kBlue);
   });
@@ -161,7 +161,7 @@ void TFormMain::NormaliseSelected() {
 
 void TFormMain::MnAvgToClick() {
   NormaliseSelected();
-  SetViewKind(1);
+  SetViewKind(app::kViewLiveCurves);
   ShowCurves(12);
 }
 

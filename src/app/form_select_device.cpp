@@ -16,6 +16,7 @@
 #include "app/language_str_dravo.h"
 #include "app/modal_hook.h"
 #include "app/vcl_list_box.h"
+#include "devices/com_list_line.h"
 #include "devices/monitor_device.h"
 #include "model/ini_file.h"
 #include "platform/com_port_map.h"
@@ -50,14 +51,6 @@ constexpr int kPictureHeight = 420;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const char* s) { return QString::fromUtf8(s); }
-
-// Characters `first`..`last` (from 1) of a line; shorter when the line is.
-std::string Chars(const std::string& line, size_t first, size_t last) {
-  if (line.size() < first) return "";
-  return line.substr(first - 1, last - first + 1);
-}
-
-bool IsCommentOrEmpty(const std::string& line) { return line.empty() || line.rfind("//", 0) == 0; }
 
 }  // namespace
 
@@ -327,19 +320,14 @@ void TFormSelectDevice::FillDeviceList() {
   m_RowLine.clear();
   if (ComModeIndex() != 0) {
     for (size_t i = 1; i < m_ComList.size(); ++i) {
-      const std::string& line = m_ComList[i];
-      if (IsCommentOrEmpty(line)) continue;
-      int port = 0;
-      int model = 0;
-      const std::string portText = Chars(line, 1, 2);
-      const std::string modelText = Chars(line, 4, 6);
-      if (!platform::TryStrToInt(portText, port) || !platform::TryStrToInt(modelText, model)) {
-        const std::string bad = platform::TryStrToInt(portText, port) ? modelText : portText;
+      const ComListLine line = ParseComListLine(m_ComList[i]);
+      if (line.kind == ComListLine::kSkip) continue;
+      if (line.kind == ComListLine::kBad) {
         // The conversion error ends the rebuilding: no row gets selected.
-        platform::ShowMessage(platform::InvalidIntegerMessage(bad), "", platform::MsgKind::Stop);
+        platform::ShowMessage(platform::InvalidIntegerMessage(line.badText), "", platform::MsgKind::Stop);
         return;
       }
-      ListBoxDeviceList->addItem(Q("COM" + PortText(port) + "->" + ModelNamePart(line)));
+      ListBoxDeviceList->addItem(Q("COM" + PortText(line.port) + "->" + ModelNamePart(m_ComList[i])));
       m_RowLine.push_back(int(i));
     }
     if (ListBoxDeviceList->count() > 0) ListBoxDeviceList->setCurrentRow(0);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include "platform/number_text.h"
 
 namespace app {
 
@@ -27,6 +30,18 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text) {
   return Named(new QLineEdit(QString::fromUtf8(text), parent), name);
 }
+
+QAction* MakeMenuItem(QMenu* menu, const char* name, const char* caption, QAction* before) {
+  auto* a = Named(new QAction(QString::fromUtf8(caption), menu), name);
+  if (before)
+    menu->insertAction(before, a);
+  else
+    menu->addAction(a);
+  return a;
+}
+
+int EditInt(const QLineEdit* e) { return platform::StrToInt(e ? Utf8(e->text()) : std::string()); }
+double EditFloat(const QLineEdit* e) { return platform::StrToFloat(e ? Utf8(e->text()) : std::string()); }
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, bool checked) {
   auto* c = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QPlainTextEdit;
 class QTabWidget;
@@ -70,6 +72,13 @@ W* Named(W* w, const char* name) {
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text = "");
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, bool checked = false);
+// A menu item, appended or put before `before`.
+QAction* MakeMenuItem(QMenu* menu, const char* name, const char* caption, QAction* before = nullptr);
+
+// The number in an edit, converted as the class library converts: bad text
+// (or no edit) throws platform::ConvertError with the library's message.
+int EditInt(const QLineEdit* e);
+double EditFloat(const QLineEdit* e);
 // A list box whose click handler (OnListBoxClick) runs as the class
 // library runs it (see vcl_list_box.h).
 QListWidget* MakeListBox(QWidget* parent, const char* name, const std::vector<std::string>& items = {});

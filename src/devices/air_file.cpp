@@ -69,10 +69,12 @@ bool SAirFile::AddTsiFile(const std::string& fileName, SRecordData* store) {
 }
 
 bool SAirFile::AddDataFile(const std::string& fileName, SRecordData* store) {
+  // A refused load leaves the store as it was; no device then stands for
+  // a recording it does not hold.
+  if (!store || SRecordData_LoadFromFile(store, fileName) < 0) return false;
   const std::string name = FileDeviceName(fileName);
   addDevice(name, IdTextOf(name), true);
-  if (!store) return false;
-  return SRecordData_LoadFromFile(store, fileName) >= 0;
+  return true;
 }
 
 bool SAirFile::AddComputedDevice(int number) {

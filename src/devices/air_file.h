@@ -37,8 +37,9 @@ class SAirFile {
   // m_NewFlag := 1. Other kinds leave the sample alone. Throws
   // platform::ConvertError when the value is not a number.
   bool ParseTsiLine(const std::string& line, int kind, SAirData& sample);
-  // Adds a device for a recording and loads it into `store`. The device is
-  // added whatever the load gives; the result is whether the load worked.
+  // Loads a recording into `store` and adds a device for it. A file that
+  // does not load (or no store) adds no device and leaves the store as it
+  // was: false.
   bool AddDataFile(const std::string& fileName, SRecordData* store);
   // Adds a device named "AirFile" + number for a computed result; its
   // records are filled by the caller. True.

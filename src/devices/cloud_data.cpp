@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/hooks.h"
 #include "platform/number_text.h"
@@ -75,13 +76,19 @@ bool SCloudData::DownloadHistory(int slot, double start, double end, SRecordData
   m_HistoryOrigin = start;
 
   const size_t cap = platform::kCloudMaxSamples;
-  std::vector<float> shown(cap), source(cap);
-  std::vector<double> shownTimes(cap), sourceTimes(cap);
+  // Zeroed in one fill each (a value-initialised array), not element by
+  // element: a download is one poll's worth of work.
+  const std::unique_ptr<float[]> shownBuf(new float[cap]()), sourceBuf(new float[cap]());
+  const std::unique_ptr<double[]> shownTimesBuf(new double[cap]()), sourceTimesBuf(new double[cap]());
+  float* const shown = shownBuf.get();
+  float* const source = sourceBuf.get();
+  double* const shownTimes = shownTimesBuf.get();
+  double* const sourceTimes = sourceTimesBuf.get();
   int n2 = 0, n3 = 0;
   if (m_Lib.history) {
-    n2 = m_Lib.history(info.m_HwIdText.c_str(), kShownKind, shown.data(), shownTimes.data(),
+    n2 = m_Lib.history(info.m_HwIdText.c_str(), kShownKind, shown, shownTimes,
                        platform::kCloudMaxSamples, start, end);
-    n3 = m_Lib.history(info.m_HwIdText.c_str(), kSourceKind, source.data(), sourceTimes.data(),
+    n3 = m_Lib.history(info.m_HwIdText.c_str(), kSourceKind, source, sourceTimes,
                        platform::kCloudMaxSamples, start, end);
   }
   n2 = ClampCount(n2, platform::kCloudMaxSamples);
@@ -96,8 +103,8 @@ bool SCloudData::DownloadHistory(int slot, double start, double end, SRecordData
   if (slots < 1) platform::ShowMessage(info.m_DevName + ":读到数据个数为0");
 
   std::vector<int> shownIdx(static_cast<size_t>(n2)), sourceIdx(static_cast<size_t>(n3));
-  TimesToIndexes(shownTimes.data(), shownIdx.data(), n2);
-  TimesToIndexes(sourceTimes.data(), sourceIdx.data(), n3);
+  TimesToIndexes(shownTimes, shownIdx.data(), n2);
+  TimesToIndexes(sourceTimes, sourceIdx.data(), n3);
 
   int k2 = 0, k3 = 0;
   SAirData& cur = store->m_Current;
@@ -129,11 +136,12 @@ bool SCloudData::StopTransfer() {
 bool SCloudData::FetchPackets() {
   const int room = kQueueSize - m_QueueCount;
   if (room <= 0 || !m_Lib.fetchPackets) return false;
-  std::vector<uint8_t> ids(static_cast<size_t>(room) * kIdBytes, 0);
-  std::vector<uint8_t> frames(static_cast<size_t>(room) * kFrameLen, 0);
-  std::vector<int32_t> values(static_cast<size_t>(room), 0);
+  // Zeroed arrays (one fill each): a fetch runs at every poll.
+  const std::unique_ptr<uint8_t[]> ids(new uint8_t[static_cast<size_t>(room) * kIdBytes]());
+  const std::unique_ptr<uint8_t[]> frames(new uint8_t[static_cast<size_t>(room) * kFrameLen]());
+  const std::unique_ptr<int32_t[]> values(new int32_t[static_cast<size_t>(room)]());
   int32_t extra = 0;
-  const int got = m_Lib.fetchPackets(ids.data(), values.data(), &extra, frames.data(), room * kFrameLen);
+  const int got = m_Lib.fetchPackets(ids.get(), values.get(), &extra, frames.get(), room * kFrameLen);
   const int n = ClampCount(got, room);
   if (n <= 0) return false;
   if (n > 50) platform::QueueMessage("mPacketCntResult=" + platform::IntToStr(n));

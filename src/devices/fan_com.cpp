@@ -109,8 +109,8 @@ std::string SFanCom::AutoControl(float v) {
   const std::string value = FloatToText(v, 6, 1);
   if (m_StateNo == -1) return "无动作mBDPM25Data=" + value;
   if (m_PurifierState == kOn) {
-    // A negative value is "no reference device": nothing to compare.
-    if (m_TicksOn > kTicksBeforeOff && v >= 0 && v < LevelThreshold(m_StateNo)) {
+    // No reference device gives -1, which is below every threshold.
+    if (m_TicksOn > kTicksBeforeOff && v < LevelThreshold(m_StateNo)) {
       SwitchPurifier();
       m_Log.push_back("关闭净化：mBDPM25Data=" + value + ";m_StateNo=" + platform::IntToStr(m_StateNo));
     }

@@ -58,8 +58,7 @@ class SFanCom {
   bool SetPurifierLevels();
 
   // One step of the automatic with the reference PM2.5 value; the status
-  // text. A negative value means no reference device: the threshold rule is
-  // not applied then.
+  // text. No reference device (-1) counts as below every level.
   std::string AutoControl(float mBDPM25Data);
   std::string GetStateText() const;
   void CopyLog(std::vector<std::string>& target) const { target = m_Log; }

@@ -55,9 +55,12 @@ class SMonitorDevice {
   SMonitorDevice& operator=(const SMonitorDevice&) = delete;
 
   // ---- flat index and per-index accessors (n = flat index)
-  // Selector 0 USB, 1 serial, 2 ZigBee, 3 Ethernet, 4 cloud, 5 file: that
-  // part's count; anything else: all devices.
-  int GetDeviceCount(int selector = -1) const;
+  // Selectors of GetDeviceCount: every device, or the devices of one
+  // transport kind (kTransportUsb .. kTransportFile).
+  static constexpr int kAllDevices = -1;
+  static constexpr int SelectorOf(int kind) { return kind - 1; }
+  // That part's count; any other selector: all devices.
+  int GetDeviceCount(int selector = kAllDevices) const;
   // The flat index of the device in `slot` of transport `kind` (1 USB ..
   // 6 file); -1 when there is none.
   int IndexOf(int kind, int slot) const;

@@ -168,6 +168,9 @@ int LPSTDCom::takeQueued(int queued) {
   if (n < 0) return 0;
   m_RxFill = uint32_t(n);
   m_RxBuf[n] = 0;
+  // The read went over the start of the buffer, where a begun frame stood:
+  // that frame is gone, so the frame reader starts over at the next head.
+  m_FrameAcc = 0;
   // What arrived meanwhile belongs to no frame we can place: dropped.
   m_Handle.PurgeRx();
   return n;
@@ -179,55 +182,6 @@ int LPSTDCom::ReadDataTo(uint8_t* buffer, int capacity) {
   const int copied = std::min(n, capacity);
   std::memcpy(buffer, m_RxBuf, size_t(copied));
   return copied;
-}
-
-int LPSTDCom::ReadAppend() {
-  if (!IsOpened()) return 0;
-  const int queued = m_Handle.Queued();
-  const uint32_t room = m_RxCapacity > m_RxFill ? m_RxCapacity - m_RxFill : 0;
-  const uint32_t want = std::min<uint32_t>(queued > 0 ? uint32_t(queued) : 0, room);
-  if (want == 0) return 0;
-  const int n = m_Handle.Read(m_RxBuf + m_RxFill, want);
-  if (n <= 0) return 0;
-  m_RxFill += uint32_t(n);
-  m_Info.m_RxBytes += uint32_t(n);
-  return n;
-}
-
-void LPSTDCom::dropHeld(uint32_t n) {
-  n = std::min(n, m_RxFill);
-  std::memmove(m_RxBuf, m_RxBuf + n, m_RxFill - n);
-  m_RxFill -= n;
-}
-
-int LPSTDCom::GetZigbeeFrame(uint8_t* frame) {
-  for (;;) {
-    if (m_RxFill < 19) return 0;
-    const uint8_t* end = m_RxBuf + m_RxFill;
-    const uint8_t* at = std::find(static_cast<const uint8_t*>(m_RxBuf), end, uint8_t(0x7E));
-    if (at == end) {
-      m_RxFill = 0;
-      return 0;
-    }
-    const uint32_t p = uint32_t(at - m_RxBuf);
-    if (p + 1 >= m_RxFill) return 0;  // length byte not here yet
-    const uint32_t len = m_RxBuf[p + 1];
-    // The length bound comes before the completeness test, so a bad length
-    // is dropped at once instead of holding the stream for up to 257 bytes.
-    if (len > kMaxZigbeeContent) {
-      dropHeld(p + 1);
-      continue;
-    }
-    if (p + len + 2 > m_RxFill) return 0;
-    if (m_RxBuf[p + len + 1] != 0xCE) {
-      dropHeld(p + 1);
-      continue;
-    }
-    std::memcpy(frame, m_RxBuf + p, len + 2);
-    m_Info.m_RxFrames += 1;
-    dropHeld(p + len + 2);
-    return int(len + 2);
-  }
 }
 
 int LPSTDCom::ReadDataStableOnce() {

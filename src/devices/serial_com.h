@@ -29,7 +29,6 @@ class LPSTDCom {
   static constexpr uint32_t kRxCapacity = 1024;
   static constexpr int kRxBufferSize = 2048;
   static constexpr int kTxBufferSize = 1024;
-  static constexpr int kMaxZigbeeContent = 100;  // a coordinator frame is at most 102 bytes
 
   LPSTDCom();
   ~LPSTDCom();
@@ -58,23 +57,20 @@ class LPSTDCom {
   bool CheckTxData(uint8_t* bytes, int count);
 
   // Everything queued into the receive buffer (purged afterwards); 0 when
-  // more than the capacity was queued (those bytes are dropped).
+  // more than the capacity was queued (those bytes are dropped). A read
+  // drops any frame begun by ReadFrame.
   int ReadData();
   // ReadData, then copies at most `capacity` of the bytes to `buffer`;
   // returns the bytes copied.
   int ReadDataTo(uint8_t* buffer, int capacity);
-  // Queued bytes appended behind the current fill, as many as fit.
-  int ReadAppend();
-  // Cuts one coordinator frame (0x7E, L, content, 0xCE; L + 2 bytes) out of
-  // the held bytes into `frame` (room for 102 bytes); its length, or 0.
-  int GetZigbeeFrame(uint8_t* frame);
   // Reads once the queued count stops growing (-1 not open, -2 overflow,
   // -3 still growing after the last try).
   int ReadDataStable();
   int ReadDataStableOnce();
   // Collects one frame of `expected` bytes beginning with `head`; the frame
   // stands at the start of the receive buffer. `expected` bytes when
-  // complete, else the bytes collected so far (0: nothing begun).
+  // complete (the buffer then begins with `head`), else the bytes collected
+  // so far (0: nothing begun).
   int ReadFrame(int expected, uint8_t head);
 
   bool IsOpened() const { return m_Opened != 0 && m_Handle.IsOpen(); }
@@ -98,7 +94,6 @@ class LPSTDCom {
   uint32_t m_RxCapacity = kRxCapacity;
 
  private:
-  void dropHeld(uint32_t n);
   // Reads `queued` bytes to the start of the buffer, then purges the queue.
   int takeQueued(int queued);
 

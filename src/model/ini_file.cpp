@@ -25,7 +25,11 @@ bool SIniFile::SetFileName(const std::string& name, bool check) {
 
 bool SIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   if (m_FileName.empty()) return false;
-  return platform::WriteProfileString(m_FileName, section, key, value);
+  if (platform::WriteProfileString(m_FileName, section, key, value)) return true;
+  // A save writes many keys through one object: one message is enough.
+  if (!m_WriteFailReported) platform::ShowMessage("设置文件无法保存：" + m_FileName);
+  m_WriteFailReported = true;
+  return false;
 }
 
 std::string SIniFile::ReadString(const std::string& section, const std::string& key) {

@@ -18,6 +18,8 @@ class SIniFile {
   const std::string& FileName() const { return m_FileName; }
   const std::string& ProgramDir() const { return m_ProgramDir; }
 
+  // False when the file cannot be read or written whole (it then stays as
+  // it was); the first failure of this object is shown to the operator.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   // At most 99 characters; "" when the key is missing or empty.
   std::string ReadString(const std::string& section, const std::string& key);
@@ -34,4 +36,5 @@ class SIniFile {
  private:
   std::string m_FileName;
   std::string m_ProgramDir;
+  bool m_WriteFailReported = false;
 };

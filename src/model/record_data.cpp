@@ -1,12 +1,16 @@
 #include "model/record_data.h"
 
 #include "model/byte_read.h"
+#include "platform/atomic_file.h"
 #include "platform/hooks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +70,26 @@ void DecodeParamBlock(const uint8_t* b, SRecordData& s) {
   s.m_DeviceType = b[5];
   s.m_SensorType = b[6];
   std::memcpy(s.m_ParamReserved, b + 7, sizeof s.m_ParamReserved);
+}
+
+// ---- reading ----
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// Reads until `n` bytes are in or the file ends; the bytes read.
+size_t ReadFull(int fd, void* to, size_t n) {
+  uint8_t* p = static_cast<uint8_t*>(to);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 // ---- records ----
@@ -425,59 +449,54 @@ int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName) {
   if (!s || s->m_Count < 1) return -1;
   if (!s->m_Records) return -2;
   const uint32_t n = s->m_Count;
-  std::FILE* f = std::fopen(fileName.c_str(), "wb");
-  if (!f) return -1;
+  // A recording saved again under its name is replaced whole or not at all.
+  platform::AtomicFile f(fileName);
+  if (!f.IsOpen()) return -1;
 
   uint8_t prefix[kStrPrefixBytes];
   EncodePrefix(*s, n, prefix);
-  bool ok = std::fwrite(prefix, 1, sizeof prefix, f) == sizeof prefix;
+  bool ok = f.Write(prefix, sizeof prefix);
   if constexpr (std::endian::native == std::endian::little) {
-    ok = ok && std::fwrite(s->m_Records, sizeof(SAirData), n, f) == n;
+    ok = ok && f.Write(s->m_Records, size_t{n} * sizeof(SAirData));
   } else {
     std::vector<uint8_t> chunk(4096 * sizeof(SAirData));
     for (uint32_t done = 0; ok && done < n;) {
       const uint32_t m = std::min<uint32_t>(n - done, 4096);
       SAirData_ToLE(s->m_Records + done, m, chunk.data());
-      ok = std::fwrite(chunk.data(), sizeof(SAirData), m, f) == m;
+      ok = f.Write(chunk.data(), size_t{m} * sizeof(SAirData));
       done += m;
     }
   }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    // Never leave a cut trace behind that a later load would take whole;
-    // only a regular file we were writing is removed.
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(fileName.c_str());
-    return -3;
-  }
+  if (!ok || !f.Commit()) return -3;
   return static_cast<int>(kStrPrefixBytes + int64_t{n} * static_cast<int64_t>(sizeof(SAirData)));
 }
 
 int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   if (!s) return -1;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-  if (!f) return -1;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const FdCloser closer{fd};
 
   uint8_t prefix[kStrPrefixBytes];
-  if (std::fread(prefix, 1, kStrHeaderBytes, f.get()) != size_t{kStrHeaderBytes}) return -2;
-  if (std::fread(prefix + kStrHeaderBytes, 1, kStrParamBytes, f.get()) != size_t{kStrParamBytes})
-    return -2;
+  if (ReadFull(fd, prefix, kStrHeaderBytes) != size_t{kStrHeaderBytes}) return -2;
+  if (ReadFull(fd, prefix + kStrHeaderBytes, kStrParamBytes) != size_t{kStrParamBytes}) return -2;
   const FileHeader h = DecodeHeader(prefix);
-  if (h.count > h.capacity) return -2;
 
   // The header is not trusted: the file must really hold the records its
   // capacity field announces before anything is allocated for them.
   struct stat st;
-  if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return -3;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -3;
   const uint64_t recordBytes = st.st_size > kStrPrefixBytes ? uint64_t(st.st_size) - kStrPrefixBytes : 0;
   if (h.capacity > recordBytes / sizeof(SAirData)) return -3;
   // m_LastIndex is a signed 32-bit index and results are int.
   if (h.capacity > (uint32_t{std::numeric_limits<int32_t>::max()} - kStrHeaderBytes) / sizeof(SAirData))
     return -3;
 
-  SAirData* records = CallocRecords(h.capacity);
+  // Every record of the array is read over, so it needs no zeroing first.
+  const size_t bytes = size_t{h.capacity} * sizeof(SAirData);
+  SAirData* records = static_cast<SAirData*>(std::malloc(bytes == 0 ? 1 : bytes));
   if (!records) return -3;
-  if (std::fread(records, sizeof(SAirData), h.capacity, f.get()) != h.capacity) {
+  if (ReadFull(fd, records, bytes) != bytes) {
     std::free(records);
     return -3;
   }
@@ -494,7 +513,8 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   std::memcpy(s->m_HeaderReserved, h.reserved, sizeof h.reserved);
   DecodeParamBlock(prefix + kStrHeaderBytes, *s);
   s->m_Dirty = h.capacity;
-  SetLast(s, static_cast<int32_t>(h.count) - 1);
+  // A count above the capacity names records the file does not hold.
+  SetLast(s, static_cast<int32_t>(std::min(h.count, h.capacity)) - 1);
   s->m_StartTime = 0;  // a ".str" file keeps no times
   return static_cast<int>(kStrHeaderBytes + int64_t{h.capacity} * static_cast<int64_t>(sizeof(SAirData)));
 }

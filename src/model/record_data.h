@@ -101,11 +101,14 @@ bool SRecordData_SmoothChannel(SRecordData* s, const CalMap* map, int channel);
 bool SRecordData_ScaleChannel(SRecordData* s, int offset, float target, int channel);
 
 // ".str" files. Save: 296 + 58 n bytes written; -1 nothing stored or the
-// file cannot be opened, -2 no record array, -3 a write failed (the partial
-// file is removed). The store is unchanged on every outcome.
+// file cannot be created (or the name is a folder or a device), -2 no
+// record array, -3 a write failed. The file is replaced whole or not at
+// all: on a failure an older file of that name keeps every byte. The store
+// is unchanged on every outcome.
 int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName);
-// Load: 40 + 58 m (m = records in the file). -1 the file cannot be opened;
-// -2 header or parameter block short, or a count above the capacity; -3 the
-// file holds fewer records than its capacity field says, or no memory for
-// them. On every refusal the store keeps its trace untouched.
+// Load: 40 + 58 m (m = records in the file, its capacity field); a count
+// field above m counts m. -1 the file cannot be opened; -2 header or
+// parameter block short; -3 the file holds fewer records than its capacity
+// field says, or no memory for them. On every refusal the store keeps its
+// trace untouched.
 int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName);

@@ -2,6 +2,10 @@
 // widget. The windows render these later through a thin adapter that
 // decimates; every change bumps `version` so the adapter can tell what to
 // push again.
+//
+// Curves run to millions of points, so a point costs four bytes: its y as a
+// float, its x only when it is not the point's number. Colours and labels
+// are kept once per run of points that share them.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,7 @@ inline constexpr Rgb kSeriesColour{1, 2, 3};
 
 enum class SeriesKind { Line, Point, HorizBar };
 
-// Shape of the marks drawn at the points of a line or point series.
+// Shape of the markers drawn at the points of a line or point series.
 enum class MarkerShape { None, Square, Circle, Triangle, DownTriangle, Star };
 
 struct ChartPoint {
@@ -38,11 +42,15 @@ class ChartSeries {
   // Adds y at x = number of points so far.
   void AddY(double y, const std::string& label = "", Rgb colour = kSeriesColour);
   void AddXY(double x, double y, const std::string& label = "", Rgb colour = kSeriesColour);
+  // Adds ys[0 .. n-1] as AddY would, one after the other, all with the
+  // same label and colour.
+  void AddYs(const float* ys, size_t n, const std::string& label = "", Rgb colour = kSeriesColour);
   void AddBar(double start, double end, double height, const std::string& label = "",
               Rgb colour = kSeriesColour);
+  // Removes every point (keeping the room they took).
   void Clear();
   // Reserves room for n more points.
-  void Reserve(size_t n) { points_.reserve(points_.size() + n); }
+  void Reserve(size_t n);
 
   void SetActive(bool on);
   void SetColour(Rgb c);
@@ -56,32 +64,55 @@ class ChartSeries {
   const std::string& title() const { return title_; }
   bool showMarks() const { return marks_; }
   MarkerShape markerShape() const { return shape_; }
-  const std::vector<ChartPoint>& points() const { return points_; }
+  size_t count() const { return kind_ == SeriesKind::HorizBar ? bars_.size() : ys_.size(); }
+
+  double x(size_t i) const { return xs_.empty() ? static_cast<double>(i) : xs_[i]; }
+  double y(size_t i) const { return ys_[i]; }
+  // The stored values for renderers: ys() always, xs() only once some point
+  // had an x other than its number (empty while x is the point number).
+  const std::vector<float>& ys() const { return ys_; }
+  const std::vector<float>& xs() const { return xs_; }
+  bool xIsIndex() const { return xs_.empty(); }
+  // Whether x never decreases from one point to the next.
+  bool xSorted() const { return sorted_; }
   const std::vector<ChartBar>& bars() const { return bars_; }
-  size_t count() const { return kind_ == SeriesKind::HorizBar ? bars_.size() : points_.size(); }
-  // Label and colour of point i ("" and kSeriesColour when none was given).
+
+  // Label and colour of point (or bar) i ("" and the series colour when none
+  // was given).
   std::string label(size_t i) const;
   Rgb pointColour(size_t i) const;
   // Whether any point carries a text label.
   bool hasLabels() const { return labelled_ > 0; }
+
+  // Points start .. the next run's start - 1 were given `colour`
+  // (kSeriesColour: the series' own). Before the first run: the series'.
+  struct ColourRun {
+    size_t start;
+    Rgb colour;
+  };
+  const std::vector<ColourRun>& colourRuns() const { return colours_; }
+
   uint64_t version() const { return version_; }
   // Bumped by Clear only: between two equal values the points were only
   // appended to, which lets a decimation cache keep what it already did.
   uint64_t clears() const { return clears_; }
 
  private:
-  struct Extra {
-    size_t index;
-    std::string label;
-    Rgb colour;
+  struct LabelRun {
+    size_t start;
+    uint32_t offset, length;  // in labelText_
   };
   void noteExtra(size_t index, const std::string& label, Rgb colour);
-  const Extra* findExtra(size_t index) const;
+  void grow();
+  std::string runText(const LabelRun& r) const { return labelText_.substr(r.offset, r.length); }
 
   SeriesKind kind_;
-  std::vector<ChartPoint> points_;
+  std::vector<float> ys_, xs_;
   std::vector<ChartBar> bars_;
-  std::vector<Extra> extras_;  // sparse: only points with a label or own colour
+  std::vector<ColourRun> colours_;
+  std::vector<LabelRun> labels_;
+  std::string labelText_;
+  bool sorted_ = true;
   bool active_ = true;
   Rgb colour_{255, 0, 0};
   std::string title_;
@@ -90,6 +121,13 @@ class ChartSeries {
   size_t labelled_ = 0;
   uint64_t version_ = 0;
   uint64_t clears_ = 0;
+};
+
+// A text that stands at value x of an axis.
+struct AxisLabel {
+  double x;
+  std::string text;
+  bool operator==(const AxisLabel&) const = default;
 };
 
 struct ChartAxis {

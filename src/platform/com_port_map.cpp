@@ -66,15 +66,22 @@ ComPortMap::ComPortMap(std::string iniPath, ComPortScanRoots roots)
     : ini_(iniPath.empty() ? ProgramPath("DravoCalibrate.ini") : std::move(iniPath)),
       roots_(std::move(roots)) {}
 
-std::map<int, std::string> ComPortMap::Entries() const {
+std::map<int, std::string> ComPortEntriesOf(const ProfileText& settings) {
   std::map<int, std::string> out;
-  for (const std::string& key : ReadProfileKeys(ini_, kComPortSection)) {
+  for (const std::string& key : ProfileKeysOf(settings, kComPortSection)) {
     const int n = KeyNumber(key);
     if (n == 0 || out.count(n)) continue;
-    std::string path = ReadProfileString(ini_, kComPortSection, key);
+    std::string path;
+    FindProfileValue(settings, kComPortSection, key, path);
     if (!path.empty()) out[n] = path;
   }
   return out;
+}
+
+std::map<int, std::string> ComPortMap::Entries() const {
+  std::string bytes;
+  if (!ReadWholeFile(ini_, bytes)) return {};
+  return ComPortEntriesOf(ParseProfileText(std::move(bytes)));
 }
 
 std::vector<std::string> ComPortMap::FindDevices() const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile_text.h"
+
 namespace platform {
 
 inline constexpr int kMinComPort = 1;
@@ -59,6 +61,10 @@ class ComPortMap {
   std::string ini_;
   ComPortScanRoots roots_;
 };
+
+// The "COM<n>" lines (n in 1..99) of the section "ComPorts" of a settings
+// text, the first line of each number; empty paths are left out.
+std::map<int, std::string> ComPortEntriesOf(const ProfileText& settings);
 
 // The text for messages about a port: its device path, or "COM<n>" when
 // the number is not mapped.

@@ -5,87 +5,151 @@
 
 namespace platform {
 
-std::vector<ChartPoint> DecimateMinMax(const std::vector<ChartPoint>& in, double xmin, double xmax,
-                                       int buckets) {
-  std::vector<ChartPoint> out;
-  if (in.empty()) return out;
-  if (buckets < 1) buckets = 1;
-  auto byX = [](const ChartPoint& p, double x) { return p.x < x; };
-  size_t first = static_cast<size_t>(std::lower_bound(in.begin(), in.end(), xmin, byX) - in.begin());
-  size_t last = static_cast<size_t>(std::upper_bound(in.begin(), in.end(), xmax,
-                                                     [](double x, const ChartPoint& p) { return x < p.x; }) -
-                                    in.begin());
-  if (first > 0) --first;
-  if (last < in.size()) ++last;
-  if (first >= last) return out;
-  size_t n = last - first;
-  if (n <= static_cast<size_t>(buckets) * 4 || !(xmax > xmin)) {
-    out.assign(in.begin() + static_cast<long>(first), in.begin() + static_cast<long>(last));
-    return out;
-  }
-  out.reserve(static_cast<size_t>(buckets) * 4 + 2);
-  const double width = (xmax - xmin) / buckets;
-  size_t i = first;
-  while (i < last) {
-    // One division per bucket: the rest of the bucket is found by comparing
-    // against its right edge (x is sorted).
-    const double b = std::floor((in[i].x - xmin) / width);
-    const double edge = xmin + (b + 1) * width;
-    size_t j = i;
-    size_t lo = i, hi = i;
-    do {
-      if (in[j].y < in[lo].y) lo = j;
-      if (in[j].y > in[hi].y) hi = j;
-      ++j;
-    } while (j < last && in[j].x < edge);
-    size_t idx[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
-    for (int k = 0; k < 4; ++k)
-      if (k == 0 || idx[k] != idx[k - 1]) out.push_back(in[idx[k]]);
-    i = j;
-  }
-  return out;
-}
-
 namespace {
 
-// Appends the first, lowest, highest and last point of in[i, j).
-void EmitBucket(const std::vector<ChartPoint>& in, size_t i, size_t j, std::vector<ChartPoint>& out) {
-  size_t lo = i, hi = i;
-  for (size_t k = i + 1; k < j; ++k) {
-    if (in[k].y < in[lo].y) lo = k;
-    if (in[k].y > in[hi].y) hi = k;
+// The indexes [a, b) of the points in view, with one neighbour outside each
+// end so the line reaches the edge.
+void VisibleRange(const ChartSeries& s, double xmin, double xmax, size_t& a, size_t& b) {
+  const size_t n = s.count();
+  a = 0;
+  b = n;
+  if (n == 0 || !(xmax >= xmin)) return;
+  if (s.xIsIndex()) {
+    const double lo = std::floor(xmin), hi = std::ceil(xmax) + 1;
+    a = lo <= 0 ? 0 : std::min(n, static_cast<size_t>(lo));
+    b = hi <= 0 ? 0 : std::min(n, static_cast<size_t>(hi));
+  } else if (s.xSorted()) {
+    const auto& xs = s.xs();
+    a = static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), xmin) - xs.begin());
+    b = static_cast<size_t>(std::upper_bound(xs.begin(), xs.end(), xmax) - xs.begin());
+    if (a > 0) --a;
+    if (b < n) ++b;
   }
-  size_t idx[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
-  for (int k = 0; k < 4; ++k)
-    if (k == 0 || idx[k] != idx[k - 1]) out.push_back(in[idx[k]]);
+  if (a > b) a = b;
+}
+
+// Appends the pieces of points [i, j), split where the colour changes.
+// `run` is the colour run holding point i (or -1 before the first run) and
+// moves along.
+void EmitPieces(const ChartSeries& s, size_t i, size_t j, long& run, std::vector<CurvePiece>& out) {
+  const auto& runs = s.colourRuns();
+  const float* y = s.ys().data();
+  while (i < j) {
+    while (run + 1 < static_cast<long>(runs.size()) && runs[size_t(run + 1)].start <= i) ++run;
+    size_t end = j;
+    if (run + 1 < static_cast<long>(runs.size())) end = std::min(end, runs[size_t(run + 1)].start);
+    float lo = y[i], hi = y[i];
+    for (size_t k = i + 1; k < end; ++k) {
+      lo = std::min(lo, y[k]);
+      hi = std::max(hi, y[k]);
+    }
+    CurvePiece p;
+    p.x0 = s.x(i);
+    p.x1 = s.x(end - 1);
+    p.first = y[i];
+    p.lo = lo;
+    p.hi = hi;
+    p.last = y[end - 1];
+    p.colour = run >= 0 ? runs[size_t(run)].colour : kSeriesColour;
+    out.push_back(p);
+    i = end;
+  }
+}
+
+// The colour run that holds point i (-1 before the first).
+long RunOf(const ChartSeries& s, size_t i) {
+  const auto& runs = s.colourRuns();
+  auto it = std::upper_bound(runs.begin(), runs.end(), i,
+                             [](size_t v, const ChartSeries::ColourRun& r) { return v < r.start; });
+  return static_cast<long>(it - runs.begin()) - 1;
+}
+
+size_t PowerOfTwoAtLeast(double v) {
+  size_t p = 1;
+  while (static_cast<double>(p) < v) p *= 2;
+  return p;
 }
 
 }  // namespace
 
-const std::vector<ChartPoint>& DecimationCache::Update(const ChartSeries& s, double xmin, double xmax,
-                                                       int buckets) {
-  const auto& in = s.points();
-  if (buckets < 1) buckets = 1;
-  const bool wholeInView = !in.empty() && xmin <= in.front().x && xmax >= in.back().x;
-  if (!wholeInView || in.size() <= static_cast<size_t>(buckets) * 4) {
-    series_ = nullptr;  // nothing cached for the next call
-    out_ = DecimateMinMax(in, xmin, xmax, buckets);
+const std::vector<CurvePiece>& CurveEnvelope::Update(const ChartSeries& s, double xmin, double xmax, int columns) {
+  if (columns < 1) columns = 1;
+  out_.clear();
+  size_t a, b;
+  VisibleRange(s, xmin, xmax, a, b);
+  const size_t n = s.count();
+  const size_t m = b - a;
+  const bool fine = m <= static_cast<size_t>(columns) * 2 || (!s.xIsIndex() && !s.xSorted());
+  if (fine || !s.xIsIndex()) series_ = nullptr;  // nothing cached for the next call
+  if (m == 0) return out_;
+  if (fine) {
+    long run = RunOf(s, a);
+    for (size_t i = a; i < b; ++i) EmitPieces(s, i, i + 1, run, out_);
     return out_;
   }
-  size_t per = 1;
-  while (per * static_cast<size_t>(buckets) < in.size()) per *= 2;
-  if (series_ != &s || clears_ != s.clears() || per != perBucket_ || doneUpTo_ > in.size()) {
+  if (!s.xIsIndex()) {
+    // Sorted x: one piece per half column of x.
+    const double width = (xmax - xmin) / (2.0 * columns);
+    long run = RunOf(s, a);
+    size_t i = a;
+    while (i < b) {
+      const double cell = std::floor((s.x(i) - xmin) / width);
+      const double edge = xmin + (cell + 1) * width;
+      size_t j = i + 1;
+      while (j < b && s.x(j) < edge) ++j;
+      EmitPieces(s, i, j, run, out_);
+      i = j;
+    }
+    return out_;
+  }
+  const size_t per = PowerOfTwoAtLeast(static_cast<double>(m) / columns);
+  if (a != 0 || b != n) {
+    // Zoomed in: cut the range in view, nothing kept.
+    series_ = nullptr;
+    long run = RunOf(s, a);
+    for (size_t i = a; i < b; i += per) EmitPieces(s, i, std::min(b, i + per), run, out_);
+    return out_;
+  }
+  if (series_ != &s || clears_ != s.clears() || per != perPiece_ || doneUpTo_ > n) {
     series_ = &s;
     clears_ = s.clears();
-    perBucket_ = per;
+    perPiece_ = per;
     done_.clear();
     doneUpTo_ = 0;
   }
-  const size_t finished = in.size() / per * per;
-  for (; doneUpTo_ < finished; doneUpTo_ += per) EmitBucket(in, doneUpTo_, doneUpTo_ + per, done_);
+  const size_t finished = n / per * per;
+  if (doneUpTo_ < finished) {
+    long run = RunOf(s, doneUpTo_);
+    for (; doneUpTo_ < finished; doneUpTo_ += per) EmitPieces(s, doneUpTo_, doneUpTo_ + per, run, done_);
+  }
   out_ = done_;
-  if (finished < in.size()) EmitBucket(in, finished, in.size(), out_);
+  if (finished < n) {
+    long run = RunOf(s, finished);
+    EmitPieces(s, finished, n, run, out_);
+  }
   return out_;
+}
+
+std::vector<size_t> MarkedPoints(const ChartSeries& s, double xmin, double xmax, int columns, double spacing) {
+  std::vector<size_t> out;
+  size_t a, b;
+  VisibleRange(s, xmin, xmax, a, b);
+  if (a >= b || columns < 1) return out;
+  const double span = xmax - xmin;
+  auto inView = [&](size_t i) {
+    const double x = s.x(i);
+    return x >= xmin && x <= xmax;
+  };
+  size_t stride = 1;
+  if (span > 0 && s.xIsIndex()) {
+    // Points per column times the spacing wanted.
+    stride = PowerOfTwoAtLeast(spacing * (span / columns));
+  } else if (span > 0) {
+    stride = PowerOfTwoAtLeast(spacing * static_cast<double>(b - a) / columns);
+  }
+  for (size_t i = (a + stride - 1) / stride * stride; i < b; i += stride)
+    if (inView(i)) out.push_back(i);
+  return out;
 }
 
 }  // namespace platform

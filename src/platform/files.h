@@ -22,8 +22,8 @@ bool EnsureParentDir(const std::string& path);
 
 bool FileExists(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out);
-// Writes to a temporary file beside `path`, flushes, then renames it over
-// `path`. On any failure the old file is untouched and the temporary removed.
+// Replaces the file whole (see AtomicFile), creating its folder first. On
+// any failure the old file is untouched and the temporary removed.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 

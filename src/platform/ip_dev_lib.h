@@ -43,6 +43,9 @@ class IpDevLib {
   bool Init();
   void Close();
   bool IsOpen() const { return m_Fd >= 0; }
+  // The local IPv4 address the next Init binds ("" = every interface).
+  void SetBindAddress(const std::string& address) { m_BindAddress = address; }
+  const std::string& BindAddress() const { return m_BindAddress; }
   // The port actually bound (useful when 0 was asked); 0 when closed.
   uint16_t BoundPort() const { return m_BoundPort; }
   // The receive buffer the system granted (its own bookkeeping included);

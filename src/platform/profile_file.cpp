@@ -1,179 +1,53 @@
 #include "platform/profile_file.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/files.h"
+#include "platform/profile_text.h"
 
 namespace platform {
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-// The section name when the line is a section header.
-bool SectionOf(const std::string& line, std::string& name) {
-  std::string t = Trim(line);
-  if (t.size() < 2 || t.front() != '[') return false;
-  size_t close = t.find(']');
-  if (close == std::string::npos) return false;
-  name = Trim(t.substr(1, close - 1));
-  return true;
-}
-
-// Key and value when the line is "key=value" (comments are not).
-bool KeyOf(const std::string& line, std::string& key, std::string& value) {
-  std::string t = Trim(line);
-  if (t.empty() || t[0] == ';' || t[0] == '#') return false;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  key = Trim(t.substr(0, eq));
-  value = Trim(t.substr(eq + 1));
-  // Like the platform profile service: surrounding quotes are dropped.
-  if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                            (value.front() == '\'' && value.back() == '\'')))
-    value = value.substr(1, value.size() - 2);
-  return !key.empty();
-}
-
-struct Loaded {
-  std::vector<std::string> lines;
-  bool crlf = false;
-  bool bom = false;
-};
-
-bool Load(const std::string& path, Loaded& out) {
+bool Load(const std::string& path, ProfileText& out) {
   std::string all;
   if (!ReadWholeFile(path, all)) return false;
-  if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    out.bom = true;
-    all.erase(0, 3);
-  }
-  out.crlf = all.find("\r\n") != std::string::npos;
-  out.lines = SplitLines(all);
+  out = ParseProfileText(std::move(all));
   return true;
-}
-
-bool Find(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
-          std::string& value) {
-  bool inSection = false;
-  std::string name, k, v;
-  for (const auto& line : lines) {
-    if (SectionOf(line, name)) {
-      inSection = SameText(name, section);
-      continue;
-    }
-    if (inSection && KeyOf(line, k, v) && SameText(k, key)) {
-      value = v;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
 
 std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
                               const std::string& def) {
-  Loaded f;
+  ProfileText t;
   std::string v;
-  if (!Load(path, f) || !Find(f.lines, section, key, v)) return def;
+  if (!Load(path, t) || !FindProfileValue(t, section, key, v)) return def;
   return v;
 }
 
 int ReadProfileInt(const std::string& path, const std::string& section, const std::string& key, int def) {
-  Loaded f;
+  ProfileText t;
   std::string v;
-  if (!Load(path, f) || !Find(f.lines, section, key, v)) return def;
-  size_t i = 0;
-  bool neg = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
-  long long n = 0;
-  while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
-    n = n * 10 + (v[i] - '0');
-    if (n > 0x7fffffffLL) n = 0x7fffffffLL + 1;  // clamp, no overflow on long digit runs
-    ++i;
-  }
-  if (neg) n = -n;
-  if (n > 0x7fffffffLL) n = 0x7fffffffLL;
-  return static_cast<int>(n);
+  if (!Load(path, t) || !FindProfileValue(t, section, key, v)) return def;
+  return ProfileValueInt(v);
 }
 
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
-  if (section.empty() || key.empty()) return false;
-  // Keys and values are one line each; a newline would corrupt the file.
-  for (char c : section + key + value)
-    if (c == '\n' || c == '\r') return false;
-  Loaded f;
-  Load(path, f);  // a missing file starts empty
-  std::vector<std::string>& lines = f.lines;
-  bool inSection = false, sectionFound = false;
-  size_t insertAt = 0;
-  std::string name, k, v;
-  bool done = false;
-  for (size_t i = 0; i < lines.size() && !done; ++i) {
-    if (SectionOf(lines[i], name)) {
-      if (inSection) break;  // end of our section: append the key there
-      inSection = SameText(name, section);
-      if (inSection) {
-        sectionFound = true;
-        insertAt = i + 1;
-      }
-      continue;
-    }
-    if (!inSection) continue;
-    if (KeyOf(lines[i], k, v) && SameText(k, key)) {
-      lines[i] = k + "=" + value;
-      done = true;
-    } else if (!Trim(lines[i]).empty()) {
-      insertAt = i + 1;
-    }
-  }
-  if (!done) {
-    if (sectionFound) {
-      lines.insert(lines.begin() + static_cast<long>(insertAt), key + "=" + value);
-    } else {
-      if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
-      lines.push_back("[" + section + "]");
-      lines.push_back(key + "=" + value);
-    }
-  }
-  std::string out = f.bom ? "\xEF\xBB\xBF" : "";
-  const char* eol = f.crlf ? "\r\n" : "\n";
-  for (const auto& l : lines) {
-    out += l;
-    out += eol;
-  }
-  return WriteFileAtomic(path, out);
+  ProfileText t;
+  // A missing file starts empty; one that is there but cannot be read is
+  // never replaced by a file holding only this key.
+  struct stat st;
+  if (!Load(path, t) && (::stat(path.c_str(), &st) == 0 || errno != ENOENT)) return false;
+  return SetProfileValue(t, section, key, value) && WriteFileAtomic(path, ProfileTextBytes(t));
 }
 
 std::vector<std::string> ReadProfileKeys(const std::string& path, const std::string& section) {
-  std::vector<std::string> keys;
-  Loaded f;
-  if (!Load(path, f)) return keys;
-  bool inSection = false;
-  std::string name, k, v;
-  for (const auto& line : f.lines) {
-    if (SectionOf(line, name)) {
-      inSection = SameText(name, section);
-      continue;
-    }
-    if (inSection && KeyOf(line, k, v)) keys.push_back(k);
-  }
-  return keys;
+  ProfileText t;
+  if (!Load(path, t)) return {};
+  return ProfileKeysOf(t, section);
 }
 
 }  // namespace platform

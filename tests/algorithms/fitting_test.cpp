@@ -124,8 +124,8 @@ TEST(PolynomialFittingTest, EvaluateAndShow) {
   EXPECT_TRUE(f.ShowInSeries(3, s));
   ASSERT_EQ(s.count(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(s.points()[i].x, static_cast<double>(i));
-    EXPECT_NEAR(s.points()[i].y, curve[i], 1e-9);
+    EXPECT_EQ(s.x(i), static_cast<double>(i));
+    EXPECT_FLOAT_EQ(s.y(i), curve[i]);
     EXPECT_EQ(s.pointColour(i), (platform::Rgb{0, 0, 255}));
     EXPECT_EQ(s.label(i), "");
   }
@@ -150,7 +150,7 @@ TEST(DataFittingTest, ShowsArraysScaled) {
     EXPECT_TRUE(d.ShowInSeries(s, c.which, green));
     ASSERT_EQ(s.count(), c.ys.size()) << c.which;
     for (size_t i = 0; i < c.ys.size(); ++i) {
-      EXPECT_NEAR(s.points()[i].y, c.ys[i], 1e-5);
+      EXPECT_NEAR(s.y(i), c.ys[i], 1e-5);
       EXPECT_EQ(s.pointColour(i), green);
     }
   }

@@ -24,7 +24,7 @@ void Fill(SLaserPMDataAD& r, const std::vector<uint16_t>& samples) {
 
 std::vector<double> Ys(const ChartSeries& s) {
   std::vector<double> out;
-  for (const auto& p : s.points()) out.push_back(p.y);
+  for (size_t i = 0; i < s.count(); ++i) out.push_back(s.y(i));
   return out;
 }
 
@@ -88,10 +88,10 @@ TEST(LaserAdGroups, HighClipScan) {
   EXPECT_EQ(legend, (std::vector<std::string>{"clBlue：波动性", "clGreen：数据原始值"}));
   ASSERT_EQ(vol.count(), 91u);
   ASSERT_EQ(mean.count(), 91u);
-  EXPECT_EQ(vol.points()[0].y, 0);  // high = low: every clipped sample adds 0
-  EXPECT_NEAR(vol.points()[90].y, 3276750.0 * 100 / 4259775, 1e-3);
-  EXPECT_NEAR(mean.points()[90].y, 4259775.0 / 17000, 1e-3);
-  EXPECT_NEAR(mean.points()[2].y, 131070.0 / 17000, 1e-6);  // high 12: 2 per sample
+  EXPECT_EQ(vol.y(0), 0);  // high = low: every clipped sample adds 0
+  EXPECT_NEAR(vol.y(90), 3276750.0 * 100 / 4259775, 1e-3);
+  EXPECT_NEAR(mean.y(90), 4259775.0 / 17000, 1e-3);
+  EXPECT_NEAR(mean.y(2), 131070.0 / 17000, 1e-6);  // high 12: 2 per sample
   EXPECT_EQ(vol.pointColour(0), kBlue);
   // The group sums of the last clip stay for ShowGroupValues.
   ChartSeries groups;

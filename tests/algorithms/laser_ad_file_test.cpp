@@ -12,6 +12,7 @@
 #include "algorithms/laser_ad_list.h"
 #include "algorithms/laser_ad_record.h"
 #include "support/laser_samples.h"
+#include "support/save_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,6 +68,27 @@ TEST(LaserAdRecord, EncodeDecodeRoundTripsEveryLevel) {
   EXPECT_EQ(back, levels);
 }
 
+// The bulk decoder works in wide blocks; whatever the length and the
+// alignment of the bytes, each record must decode as the rule for one
+// record says, and nothing past the whole records may be written.
+TEST(LaserAdRecord, BulkDecodeAgreesWithTheRecordRule) {
+  std::vector<uint8_t> bytes(4 * 300 + 7);
+  uint32_t x = 12345;
+  for (auto& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  for (size_t i = 0; i < 256; ++i) bytes[4 * i] = static_cast<uint8_t>(i);  // every high-bits byte
+  for (size_t offset : {0, 1, 3}) {
+    for (size_t size : {0, 3, 4, 31, 32, 33, 36, 95, 96, 100, 1024, 4 * 300}) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " size " << size);
+      const uint8_t* in = bytes.data() + offset;
+      const size_t n = LaserSampleCount(size);
+      std::vector<uint16_t> want(n + 8, 0xBEEF), got(n + 8, 0xBEEF);
+      for (size_t r = 0; r < size / 4; ++r) DecodeLaserRecord(in + 4 * r, want.data() + 3 * r);
+      EXPECT_EQ(DecodeLaserRecords(in, size, got.data()), n);
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 TEST(LaserAdLoad, CommittedFixture) {
   SLaserPMDataAD r;
   const std::string path = std::string(WB_TEST_DATA_DIR) + "/laser_small.bin";
@@ -94,14 +116,19 @@ TEST(LaserAdLoad, FileLengthGivesWholeRecordsOnly) {
 
 TEST(LaserAdLoad, LargeRecordingAcrossReadChunks) {
   TempDir dir;
-  std::vector<uint16_t> samples(3 * 200000);  // 800 kB: several bulk reads
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>((i * 31 + i / 1000) % 1024);
-  const std::string path = dir.file("big.bin");
-  WriteBytes(path, EncodeLaserSamples(samples));
-  SLaserPMDataAD r;
-  r.LoadFile(path);
-  EXPECT_EQ(SamplesOf(r), samples);
-  EXPECT_EQ(r.m_GroupCount, samples.size() / 65535);
+  // 800 kB: several bulk reads; 23 MB: samples beyond what the allocator
+  // keeps between loads.
+  for (size_t records : {200000u, 5800000u}) {
+    SCOPED_TRACE(records);
+    std::vector<uint16_t> samples(3 * records);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>((i * 31 + i / 1000) % 1024);
+    const std::string path = dir.file("big.bin");
+    WriteBytes(path, EncodeLaserSamples(samples));
+    SLaserPMDataAD r;
+    r.LoadFile(path);
+    EXPECT_TRUE(SamplesOf(r) == samples);
+    EXPECT_EQ(r.m_GroupCount, samples.size() / 65535);
+  }
 }
 
 TEST(LaserAdLoad, MissingFileChangesNothing) {
@@ -244,6 +271,14 @@ TEST_F(LaserAdListTest, FailureLeavesTheTargetUntouched) {
   EXPECT_FALSE(list.SaveAllToOne(out));
   EXPECT_EQ(ReadBytes(out), "keep me");
   EXPECT_FALSE(list.SaveAllToOne(dir.file("no/such/dir/out.bin")));
+
+  // A disk that fills up during the merge.
+  list.LoadFiles(names, 1);
+  bool merged = true;
+  testsupport::WithFileSizeLimit(20, [&] { merged = list.SaveAllToOne(out); });
+  EXPECT_FALSE(merged);
+  EXPECT_EQ(ReadBytes(out), "keep me");
+  EXPECT_EQ(testsupport::NamesIn(dir.path()).size(), names.size() + 1);  // no temporary left
 }
 
 TEST_F(LaserAdListTest, AppendFileTo) {

@@ -1,12 +1,12 @@
+// The chart adapter: what reaches the screen of a chart panel for plain
+// series (colours per point, markers on dense curves, marks, bars and their
+// labels, the texts of the bottom axis), and that it does so once per turn
+// of the event loop.
 #include "app/chart_binding.h"
 
 #include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QCoreApplication>
 #include <QImage>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,96 +15,179 @@
 
 #include "app/chart_bar_overlay.h"
 #include "app/chart_marks.h"
+#include "app/chart_panel.h"
 
 using app::ChartBinding;
-
-namespace {
-struct ChartFixture {
-  QChart chart;
-  QValueAxis* x = new QValueAxis;
-  QValueAxis* y = new QValueAxis;
-  ChartFixture() {
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-  }
-};
-}  // namespace
-
-TEST(ChartBinding, PushesOnceEachTurnAndOnlyChangedSeries) {
-  ChartFixture f;
-  ChartBinding binding(&f.chart, f.x, f.y);
-  platform::ChartSeries a, b;
-  for (int i = 0; i < 10; ++i) a.AddY(i), b.AddY(-i);
-  auto* qa = binding.bind(&a);
-  binding.bind(&b);
-  f.x->setRange(0, 9);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(qa->count(), 10);
-  int pushes = binding.pushCount();
-  for (int i = 0; i < 100; ++i) {
-    a.AddY(i);
-    binding.requestSync();
-  }
-  QCoreApplication::processEvents();
-  EXPECT_EQ(binding.pushCount(), pushes + 1);  // b unchanged, a pushed once
-}
-
-TEST(ChartBinding, LongCurvesAreDecimatedToThePlotWidth) {
-  ChartFixture f;
-  ChartBinding binding(&f.chart, f.x, f.y);
-  platform::ChartSeries a;
-  a.Reserve(186400);
-  for (int i = 0; i < 186400; ++i) a.AddY(i % 100);
-  auto* qa = binding.bind(&a);
-  f.x->setRange(0, 186399);
-  binding.syncNow();
-  EXPECT_LT(qa->count(), 5000);
-  EXPECT_GT(qa->count(), 100);
-  EXPECT_FALSE(qa->pointsVisible());
-}
-
-// ---- marks, bars and point labels
-
-namespace {
+using app::ChartPanel;
 using platform::MarkerShape;
+using platform::Rgb;
+
+namespace {
+
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 128, 0}, kBlack{0, 0, 0}, kGrey{128, 128, 128},
+    kFuchsia{255, 0, 255};
 
 bool Filled(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) > 128; }
 
-// A laid-out chart in a view, both axes 0..100, rendered offscreen.
-struct ViewFixture {
-  QChartView view;
-  QChart* chart = view.chart();
-  QValueAxis* x = new QValueAxis;
-  QValueAxis* y = new QValueAxis;
-  ViewFixture() {
-    chart->legend()->hide();
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    x->setRange(0, 100);
-    y->setRange(0, 100);
-    view.setRenderHint(QPainter::Antialiasing, false);
-    view.resize(500, 400);
-    view.show();
+// A panel on screen (offscreen), both axes 0..100 unless set otherwise.
+struct Panel {
+  ChartPanel panel;
+  explicit Panel(double xmax = 100) {
+    panel.resize(500, 400);
+    range(0, xmax);
+    panel.show();
     QCoreApplication::processEvents();
+  }
+  void range(double xmin, double xmax) {
+    platform::ChartModel m;
+    m.legend = false;
+    m.SetBottomAxis(xmin, xmax);
+    m.SetLeftAxis(0, 100);
+    panel.apply(m, 0, 1, 0, 1);
   }
   QImage render() {
     for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-    return view.grab().toImage();
+    return panel.grabImage();
   }
-  // Where chart value (vx, vy) lands in the view's image.
-  QPoint at(double vx, double vy) const {
-    const QRectF a = chart->plotArea();
-    return view.mapFromScene(chart->mapToScene(
-        QPointF(a.left() + vx / 100 * a.width(), a.bottom() - vy / 100 * a.height())));
-  }
-  static int Count(const QImage& img, QRgb c) {
+  static bool Is(QRgb px, Rgb c) { return (px & 0xffffff) == (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b); }
+  static int Count(const QImage& img, Rgb c) {
     int n = 0;
     for (int py = 0; py < img.height(); ++py)
-      for (int px = 0; px < img.width(); ++px) n += (img.pixel(px, py) & 0xffffff) == (c & 0xffffff);
+      for (int px = 0; px < img.width(); ++px) n += Is(img.pixel(px, py), c);
     return n;
   }
+  Rgb at(const QImage& img, double x, double y) const {
+    const QRgb p = img.pixel(panel.pixelAt(x, y));
+    return {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
+  }
+  // Whether colour c is within a pixel of where value (x, y) lands.
+  bool near(const QImage& img, double x, double y, Rgb c) const {
+    const QPoint p = panel.pixelAt(x, y);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (Is(img.pixel(p.x() + dx, p.y() + dy), c)) return true;
+    return false;
+  }
+  // Runs of colour c along the image row where value y lies, between x0 and x1.
+  int runsAlong(const QImage& img, double y, double x0, double x1, Rgb c) const {
+    const int row = panel.pixelAt(0, y).y();
+    int runs = 0;
+    bool in = false;
+    for (int px = panel.pixelAt(x0, y).x(); px <= panel.pixelAt(x1, y).x(); ++px) {
+      const bool hit = Is(img.pixel(px, row), c);
+      if (hit && !in) ++runs;
+      in = hit;
+    }
+    return runs;
+  }
 };
+
 }  // namespace
+
+TEST(ChartBinding, SyncsOnceEachTurnAndOnlyChangedSeries) {
+  Panel v;
+  platform::ChartSeries a, b;
+  for (int i = 0; i < 10; ++i) a.AddY(i), b.AddY(-i);
+  v.panel.bind(&a);
+  v.panel.bind(&b);
+  v.render();
+  const int pushes = v.panel.binding()->pushCount();
+  for (int i = 0; i < 100; ++i) {
+    a.AddY(i);
+    v.panel.requestSync();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v.panel.binding()->pushCount(), pushes + 1);  // b unchanged, a once
+}
+
+TEST(ChartBinding, EveryPartOfACurveIsDrawnInItsPointsColour) {
+  // A curve whose points were given colours that differ from the series'
+  // own: the points' colours are drawn, the series colour only where the
+  // points were given none.
+  Panel v;
+  platform::ChartSeries named, centre;
+  named.SetColour(kFuchsia);
+  named.SetMarkerShape(MarkerShape::None);
+  centre.SetMarkerShape(MarkerShape::None);
+  centre.SetColour({255, 255, 0});
+  for (int i = 0; i <= 100; ++i) {
+    named.AddY(20, "", i <= 50 ? kGrey : platform::kSeriesColour);
+    centre.AddY(i < 30 ? 60 : 80, "", i < 30 ? kRed : kBlack);
+  }
+  v.panel.bind(&named);
+  v.panel.bind(&centre);
+  const QImage img = v.render();
+  EXPECT_TRUE(v.near(img, 25, 20, kGrey));
+  EXPECT_TRUE(v.near(img, 75, 20, kFuchsia));
+  EXPECT_TRUE(v.near(img, 15, 60, kRed));
+  EXPECT_TRUE(v.near(img, 90, 80, kBlack));
+  EXPECT_EQ(Panel::Count(img, {255, 255, 0}), 0);  // the centre curve's own colour
+  EXPECT_EQ(v.panel.drawnColours(&named), (std::vector<Rgb>{kGrey, kFuchsia}));
+  EXPECT_EQ(v.panel.drawnColours(&centre), (std::vector<Rgb>{kRed, kBlack}));
+  // A hidden series draws nothing.
+  centre.SetActive(false);
+  EXPECT_TRUE(v.panel.drawnColours(&centre).empty());
+  EXPECT_EQ(Panel::Count(v.render(), kBlack), 0);
+}
+
+TEST(ChartBinding, DenseCurvesKeepTheirSpikesAndEveryFewPixelsAMarker) {
+  constexpr int n = 186400;
+  auto draw = [](MarkerShape shape, int& runs) {
+    Panel v(n - 1);
+    platform::ChartSeries s;
+    s.SetColour(kBlue);
+    s.SetMarkerShape(shape);
+    s.Reserve(n);
+    for (int i = 0; i < n; ++i) s.AddY(i == n / 2 ? 90 : 50);
+    v.panel.bind(&s);
+    const QImage img = v.render();
+    EXPECT_TRUE(v.near(img, n / 2, 89, kBlue));  // the spike of one point
+    // Two pixels above the line only markers are blue.
+    const double above = 50 + 2.0 * 100 / (v.panel.pixelAt(0, 0).y() - v.panel.pixelAt(0, 100).y());
+    runs = v.runsAlong(img, above, n * 0.1, n * 0.4, kBlue);
+    return Panel::Count(img, kBlue);
+  };
+  int noRuns = 0, squareRuns = 0;
+  const int plain = draw(MarkerShape::None, noRuns);
+  const int squares = draw(MarkerShape::Square, squareRuns);
+  EXPECT_EQ(noRuns, 0);
+  // Some 30 % of a 400-pixel plot, markers at least 12 pixels apart.
+  EXPECT_GE(squareRuns, 5);
+  EXPECT_LE(squareRuns, 12);
+  EXPECT_GE(squares, plain + 10 * 30);
+}
+
+TEST(ChartBinding, PointSeriesAreTheirMarkersInTheirPointsColours) {
+  Panel v;
+  platform::ChartSeries dots(platform::SeriesKind::Point);
+  dots.SetColour(kGreen);
+  dots.AddXY(20, 30, "", kRed);
+  dots.AddXY(50, 70);
+  dots.AddXY(80, 30, "", kRed);
+  v.panel.bind(&dots);
+  const QImage img = v.render();
+  EXPECT_TRUE(v.near(img, 20, 30, kRed));
+  EXPECT_TRUE(v.near(img, 50, 70, kGreen));
+  EXPECT_TRUE(v.near(img, 80, 30, kRed));
+  EXPECT_EQ(v.runsAlong(img, 30, 0, 100, kRed), 2);  // no line between them
+}
+
+TEST(ChartBinding, MarksShowTheLabelOrTheValueOnlyWhenAsked) {
+  const Rgb box{255, 255, 225};
+  Panel v;
+  platform::ChartSeries s;
+  s.AddXY(20, 40, "A");
+  s.AddXY(60, 40);
+  v.panel.bind(&s);
+  EXPECT_EQ(Panel::Count(v.render(), box), 0);
+  s.SetShowMarks(true);
+  const QImage img = v.render();
+  EXPECT_GT(Panel::Count(img, box), 100);
+  // Each box stands above its point.
+  EXPECT_TRUE(v.near(img, 20, 45, box));
+  EXPECT_TRUE(v.near(img, 60, 45, box));
+  EXPECT_FALSE(v.near(img, 40, 45, box));
+}
 
 TEST(ChartMarks, ImagesHaveTheirShape) {
   const int s = 21, m = s / 2;
@@ -132,100 +215,47 @@ TEST(ChartMarks, ImagesHaveTheirShape) {
   EXPECT_TRUE(app::MarkerImage(MarkerShape::None, Qt::red, s).isNull());
 }
 
-TEST(ChartBinding, MarksFollowTheShapeAndOnlyWhileFewPointsShow) {
-  ChartFixture f;
-  ChartBinding binding(&f.chart, f.x, f.y);
-  platform::ChartSeries a, none;
-  a.SetMarkerShape(MarkerShape::DownTriangle);
-  a.SetColour({0, 0, 255});
-  none.SetMarkerShape(MarkerShape::None);
-  for (int i = 0; i < 10; ++i) a.AddY(i), none.AddY(i);
-  auto* qa = binding.bind(&a);
-  auto* qn = binding.bind(&none);
-  f.x->setRange(0, 9);
-  binding.syncNow();
-  EXPECT_TRUE(qa->pointsVisible());
-  const QImage mark = qa->lightMarker();
-  ASSERT_FALSE(mark.isNull());
-  EXPECT_EQ(mark.pixelColor(mark.width() / 2, 1).blue(), 255);
-  EXPECT_FALSE(Filled(mark, mark.width() / 2, mark.height() - 1));  // pointing down
-  EXPECT_FALSE(qn->pointsVisible());
-
-  // A new colour gives a new mark; many points none at all.
-  a.SetColour({255, 0, 0});
-  binding.syncNow();
-  EXPECT_EQ(qa->lightMarker().pixelColor(mark.width() / 2, 1).red(), 255);
-  for (int i = 0; i < 1000; ++i) a.AddY(i);
-  f.x->setRange(0, 1009);
-  binding.syncNow();
-  EXPECT_FALSE(qa->pointsVisible());
-  EXPECT_TRUE(qa->lightMarker().isNull());
-  // ... unless asked for.
-  a.SetShowMarks(true);
-  binding.syncNow();
-  EXPECT_TRUE(qa->pointsVisible());
-  EXPECT_FALSE(qa->lightMarker().isNull());
-}
-
-TEST(ChartBinding, MarksAreDrawnOnScreen) {
-  // The same three points with and without square marks: the marks add
-  // pixels of the series colour around each point.
-  auto blue = [](MarkerShape shape) {
-    ViewFixture v;
-    ChartBinding binding(v.chart, v.x, v.y);
-    platform::ChartSeries a;
-    a.SetColour({0, 0, 255});
-    a.SetMarkerShape(shape);
-    for (double x : {20.0, 50.0, 80.0}) a.AddXY(x, 50);
-    binding.bind(&a);
-    binding.syncNow();
-    return ViewFixture::Count(v.render(), qRgb(0, 0, 255));
-  };
-  const int plain = blue(MarkerShape::None);
-  const int squares = blue(MarkerShape::Square);
-  EXPECT_GT(plain, 50);  // the line itself
-  EXPECT_GE(squares, plain + 3 * 20);
-}
-
-TEST(ChartBinding, HorizontalBarsArePaintedWhereTheAxesPutThem) {
-  ViewFixture v;
-  ChartBinding binding(v.chart, v.x, v.y);
+TEST(ChartBinding, HorizontalBarsAndTheirLabelsArePaintedWhereTheAxesPutThem) {
+  Panel v;
   platform::ChartSeries bars(platform::SeriesKind::HorizBar);
-  bars.SetColour({0, 128, 0});
-  bars.AddBar(20, 60, 50);                        // series colour
-  bars.AddBar(70, 90, 20, "b", {255, 0, 255});    // its own colour
-  EXPECT_EQ(binding.bind(&bars), nullptr);
-  ASSERT_NE(binding.barOverlay(), nullptr);
-  binding.syncNow();
+  bars.SetColour(kGreen);
+  bars.AddBar(20, 40, 50);                      // series colour, no label
+  bars.AddBar(50, 60, 20, "BDPNo=1", kFuchsia);  // its own colour and a label
+  v.panel.bind(&bars);
+  ASSERT_NE(v.panel.binding()->barOverlay(), nullptr);
   QImage img = v.render();
-  const auto colourAt = [&](double x, double y) {
-    const QPoint p = v.at(x, y);
-    return img.pixel(p) & 0xffffff;
+  EXPECT_EQ(v.at(img, 30, 50), kGreen);
+  EXPECT_EQ(v.at(img, 55, 20), kFuchsia);
+  EXPECT_NE(v.at(img, 30, 60), kGreen);  // above the bar
+  EXPECT_NE(v.at(img, 10, 50), kGreen);  // before its start
+  // The label's text stands just after the second bar's end, none after the first.
+  const auto inkAfter = [&](double x0, double x1, double y) {
+    int dark = 0;
+    const QPoint a = v.panel.pixelAt(x0, y), b = v.panel.pixelAt(x1, y);
+    for (int px = a.x(); px <= b.x(); ++px)
+      for (int py = a.y() - 5; py <= a.y() + 5; ++py) dark += qGray(img.pixel(px, py)) < 100;
+    return dark;
   };
-  EXPECT_EQ(colourAt(40, 50), qRgb(0, 128, 0) & 0xffffffu);
-  EXPECT_EQ(colourAt(80, 20), qRgb(255, 0, 255) & 0xffffffu);
-  EXPECT_NE(colourAt(40, 60), qRgb(0, 128, 0) & 0xffffffu);  // above the bar
-  EXPECT_NE(colourAt(10, 50), qRgb(0, 128, 0) & 0xffffffu);  // before its start
+  EXPECT_GT(inkAfter(61, 80, 20), 10);
+  EXPECT_EQ(inkAfter(41, 48, 50), 0);
 
   // A new range moves the bars; an inactive series hides them.
-  v.x->setRange(0, 200);
-  binding.syncNow();
+  v.range(0, 200);
   img = v.render();
-  EXPECT_EQ(colourAt(20, 50), qRgb(0, 128, 0) & 0xffffffu);  // x 40 at half the width
-  EXPECT_NE(colourAt(40, 50), qRgb(0, 128, 0) & 0xffffffu);
+  EXPECT_EQ(v.at(img, 30, 50), kGreen);
+  EXPECT_NE(v.at(img, 45, 50), kGreen);
   bars.SetActive(false);
-  binding.syncNow();
-  EXPECT_EQ(ViewFixture::Count(v.render(), qRgb(0, 128, 0)), 0);
+  v.panel.requestSync();
+  EXPECT_EQ(Panel::Count(v.render(), kGreen), 0);
 }
 
 TEST(ChartBinding, ManyBarsCostNoSeries) {
-  ChartFixture f;
-  ChartBinding binding(&f.chart, f.x, f.y);
+  Panel v;
   platform::ChartSeries bars(platform::SeriesKind::HorizBar);
   for (int i = 0; i < 10000; ++i) bars.AddBar(i, i + 1, i % 100);
-  binding.bind(&bars);
-  binding.syncNow();
-  EXPECT_TRUE(f.chart.series().isEmpty());
+  v.panel.bind(&bars);
+  v.render();
+  EXPECT_TRUE(v.panel.drawnColours(&bars).empty());
 }
 
 TEST(ChartMarks, AxisLabelsAtRoundStepsSkippingGapsAndRepeats) {
@@ -262,43 +292,38 @@ TEST(ChartMarks, AxisLabelsAtRoundStepsSkippingGapsAndRepeats) {
   EXPECT_TRUE(app::PickAxisLabels(s, std::nan(""), 10, 10).empty());
 }
 
-TEST(ChartBinding, PointLabelsStandOnTheBottomAxis) {
-  ViewFixture v;
-  ChartBinding binding(v.chart, v.x, v.y);
+TEST(ChartBinding, TheBottomAxisShowsPointLabelsOrTheLabelersTexts) {
+  Panel v;
   platform::ChartSeries plain, labelled;
   for (int i = 0; i <= 100; ++i) {
     plain.AddY(i);
     labelled.AddY(i, "t" + std::to_string(i));
   }
-  binding.bind(&plain);
-  binding.bind(&labelled);
-  v.x->setTitleText("time");
-  binding.syncNow();
-  QCategoryAxis* axis = binding.labelAxis();
-  ASSERT_NE(axis, nullptr);
-  EXPECT_TRUE(axis->isVisible());
-  EXPECT_FALSE(v.x->isVisible());
-  EXPECT_EQ(axis->titleText(), "time");
-  const QStringList names = axis->categoriesLabels();
-  ASSERT_EQ(names.size(), 11);
-  EXPECT_EQ(names.front(), "t0");
-  EXPECT_EQ(names.back(), "t100");
-  EXPECT_DOUBLE_EQ(axis->endValue("t50"), 50);
-  EXPECT_DOUBLE_EQ(axis->min(), 0);
-  EXPECT_DOUBLE_EQ(axis->max(), 100);
-  v.x->setTitleText("minutes");
-  EXPECT_EQ(axis->titleText(), "minutes");
+  v.panel.bind(&plain);
+  v.panel.bind(&labelled);
+  v.panel.syncNow();
+  std::vector<std::string> texts = v.panel.bottomTexts();
+  ASSERT_EQ(texts.size(), 11u);
+  EXPECT_EQ(texts.front(), "t0");
+  EXPECT_EQ(texts.back(), "t100");
 
-  // Once no shown curve has labels the plain axis comes back.
+  // Once no shown curve has labels the plain numbers come back.
   labelled.SetActive(false);
-  binding.syncNow();
-  EXPECT_FALSE(axis->isVisible());
-  EXPECT_TRUE(v.x->isVisible());
+  v.panel.syncNow();
+  EXPECT_TRUE(v.panel.bottomTexts().empty());
   labelled.SetActive(true);
-  binding.syncNow();
-  EXPECT_TRUE(axis->isVisible());
-  labelled.Clear();
-  binding.syncNow();
-  EXPECT_FALSE(axis->isVisible());
-  EXPECT_TRUE(v.x->isVisible());
+  v.panel.syncNow();
+  EXPECT_FALSE(v.panel.bottomTexts().empty());
+
+  // A labeler names the axis whatever the points carry.
+  v.panel.setBottomLabeler([](double xmin, double xmax, int) {
+    return std::vector<app::AxisLabel>{{xmin, "from"}, {xmax, "to"}};
+  });
+  v.panel.syncNow();
+  EXPECT_EQ(v.panel.bottomTexts(), (std::vector<std::string>{"from", "to"}));
+  platform::ChartModel m;
+  m.bottom.title = "time";
+  v.panel.apply(m, 0, 100, 0, 100);
+  EXPECT_EQ(v.panel.bottomTitle(), "time");
+  EXPECT_EQ(v.panel.binding()->labelAxis()->titleText().toStdString(), "time");
 }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "model/spm_data.h"
 #include "platform/date_time.h"
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -295,6 +297,25 @@ TEST(DataFilesReference, StoreToSeriesCopiesCountsAndPm) {
   SRecordData empty;
   EXPECT_FALSE(datafiles::StoreToSeries(empty, series));
   EXPECT_EQ(series.m_Count, 0);
+}
+
+// Saves cut short by a crash leave their temporaries beside the settings,
+// the port list and the data folders; the next start removes them.
+TEST(DataFilesStartUp, StaleTemporariesBesideTheProgramAreRemoved) {
+  TempDir dir;
+  const std::string saved = platform::ProgramDir();
+  platform::SetProgramDir(dir.path());
+  const std::vector<std::string> stale = {"DravoCalibrate.ini.tmpa1B2c3", "KVTComList.txt.tmpXyZ123",
+                                          "PCUsbData/dev1_150814_103045.str.tmpQQQQQQ",
+                                          "WaveData/all.bin.tmp000000", "TSIData/t.csv.tmpabcdef"};
+  const std::vector<std::string> kept = {"DravoCalibrate.ini", "PCUsbData/dev1_150814_103045.str",
+                                         "PCUsbData/notes.tmp"};
+  for (const auto& n : kept) ASSERT_TRUE(platform::WriteFileAtomic(dir.file(n), std::string("x")));
+  for (const auto& n : stale) ASSERT_TRUE(platform::WriteFileAtomic(dir.file(n), std::string("x")));
+  datafiles::RemoveStaleTemporaries();
+  platform::SetProgramDir(saved);
+  for (const auto& n : stale) EXPECT_FALSE(std::filesystem::exists(dir.file(n))) << n;
+  for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(dir.file(n))) << n;
 }
 
 }  // namespace

@@ -235,12 +235,11 @@ TEST(CurveBuilding, RepeatsEachRecordByTheStoreStep) {
     ctx.device = 3;
     ctx.repeat = repeat;
     AppendRecords(c.live, ctx, *g.s, 0, g.s->m_LastIndex);
-    const auto& pts = c.series[4].points();
+    const platform::ChartSeries& s = c.series[4];
     const size_t per = repeat < 1 ? 1 : size_t(repeat);
-    ASSERT_EQ(pts.size(), 4 * per);  // records 0 .. m_LastIndex - 1
-    EXPECT_DOUBLE_EQ(pts.back().y, 3.0);
-    EXPECT_EQ(c.series[4].colour(), CurveColour(3));
-    EXPECT_EQ(c.series[4].pointColour(0), CurveColour(3));
+    ASSERT_EQ(s.count(), 4 * per);  // records 0 .. m_LastIndex - 1
+    EXPECT_DOUBLE_EQ(s.y(s.count() - 1), 3.0);
+    EXPECT_EQ(s.pointColour(0), CurveColour(3));
     for (int k = 1; k <= 50; ++k) {
       if (k != 4) {
         EXPECT_EQ(c.series[size_t(k)].count(), 0u) << k;
@@ -280,8 +279,8 @@ TEST(CurveBuilding, WholeStoreGivesTheSameValuesAsOneRecordAtATime) {
       ASSERT_EQ(whole.series[1].count(), 4u);
       ASSERT_EQ(single.series[1].count(), 4u);
       for (size_t i = 0; i < 4; ++i) {
-        EXPECT_DOUBLE_EQ(whole.series[1].points()[i].y, single.series[1].points()[i].y);
-        EXPECT_DOUBLE_EQ(whole.series[1].points()[i].y, *CurveValue(s->m_Records[i], mode, subType));
+        EXPECT_DOUBLE_EQ(whole.series[1].y(i), single.series[1].y(i));
+        EXPECT_FLOAT_EQ(whole.series[1].y(i), *CurveValue(s->m_Records[i], mode, subType));
         EXPECT_EQ(whole.series[1].label(i), single.series[1].label(i));
       }
     }
@@ -320,8 +319,8 @@ TEST(CurveBuilding, PairModesDrawOnlyTheCurrentDeviceOnTwoSeries) {
     AppendRecord(c.live, ctx, a, 0);
     ASSERT_EQ(c.series[3].count(), 1u);
     ASSERT_EQ(c.series[4].count(), 1u);
-    EXPECT_DOUBLE_EQ(c.series[3].points()[0].y, 10.0);
-    EXPECT_DOUBLE_EQ(c.series[4].points()[0].y, k.second);
+    EXPECT_DOUBLE_EQ(c.series[3].y(0), 10.0);
+    EXPECT_FLOAT_EQ(c.series[4].y(0), k.second);
     EXPECT_EQ(c.series[3].pointColour(0), (platform::Rgb{255, 0, 0}));
     EXPECT_EQ(c.series[4].pointColour(0), (platform::Rgb{0, 0, 255}));
     // The last device has no next live series: its second curve is dropped.
@@ -341,7 +340,7 @@ TEST(CurveBuilding, ChannelModeDrawsTheSelectedWordOnItsSeries) {
   ctx.channel = 4;
   AppendRecord(c.live, ctx, g.s->m_Records[2], 125);
   for (int k = 1; k <= 50; ++k) EXPECT_EQ(c.series[size_t(k)].count(), k == 5 ? 1u : 0u) << k;
-  EXPECT_DOUBLE_EQ(c.series[5].points()[0].y, 40.2);
+  EXPECT_FLOAT_EQ(c.series[5].y(0), 40.2);
   EXPECT_EQ(c.series[5].label(0), "02:05");
 
   Curves all;
@@ -360,11 +359,11 @@ TEST(CurveBuilding, PM10CarriesTheTimeLabelUnlessPM100) {
   ctx.timeUnit = 60;
   AppendRecord(c.live, ctx, a, 7320);
   EXPECT_EQ(c.series[1].label(0), "02:02");
-  EXPECT_DOUBLE_EQ(c.series[1].points()[0].y, 7.0);
+  EXPECT_DOUBLE_EQ(c.series[1].y(0), 7.0);
   ctx.subType = 1;
   AppendRecord(c.live, ctx, a, 7320);
   EXPECT_EQ(c.series[1].label(1), "");
-  EXPECT_DOUBLE_EQ(c.series[1].points()[1].y, 70.0);
+  EXPECT_DOUBLE_EQ(c.series[1].y(1), 70.0);
 }
 
 TEST(CurveBuilding, MultiParamBlocksNeverOverlap) {
@@ -387,10 +386,10 @@ TEST(CurveBuilding, MultiParamBlocksNeverOverlap) {
     const bool drawn = j == 1 || j == 2 || j == 5;
     EXPECT_EQ(c.series[size_t(k)].count(), drawn ? 1u : 0u) << k;
   }
-  EXPECT_DOUBLE_EQ(c.series[1].points()[0].y, 5.0);
-  EXPECT_DOUBLE_EQ(c.series[2].points()[0].y, 20.0);
-  EXPECT_DOUBLE_EQ(c.series[5].points()[0].y, 50.0);
-  EXPECT_EQ(c.series[5].colour(), CurveColour(4));
+  EXPECT_DOUBLE_EQ(c.series[1].y(0), 5.0);
+  EXPECT_DOUBLE_EQ(c.series[2].y(0), 20.0);
+  EXPECT_DOUBLE_EQ(c.series[5].y(0), 50.0);
+  EXPECT_EQ(c.series[5].pointColour(0), CurveColour(4));
   EXPECT_EQ(MultiParamSeries(4, 5), 45);
   EXPECT_EQ(MultiParamSeries(5, 1), 0);
 }

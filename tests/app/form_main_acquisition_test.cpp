@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QChartView>
 #include <cstdio>
 #include <set>
 
@@ -134,7 +133,7 @@ TEST_F(AcquisitionTest, TicksFillStoresStatusPanelsAndCurves) {
 
   // Every stored record went onto the device's curve, the first one too.
   ASSERT_EQ(w.Series[1].count(), 12u);
-  EXPECT_NEAR(w.Series[1].points()[11].y, 11.1, 1e-6);
+  EXPECT_NEAR(w.Series[1].y(11), 11.1, 1e-6);
   EXPECT_EQ(w.Series[2].count(), 12u);
   EXPECT_EQ(w.Series[3].count(), 0u);
 
@@ -226,40 +225,58 @@ TEST_F(AcquisitionTest, MinDataCountIgnoresStoresWithFewerThanTwoRecords) {
   EXPECT_EQ(w.m_MinDataCount, 0);
 }
 
-TEST_F(AcquisitionTest, AutomaticStopFiresOnlyOnASoundAverageBelowTheLimit) {
+TEST_F(AcquisitionTest, AutomaticStopAndPurifierRuleFromTheTenthRecordOn) {
   struct Case {
     const char* name;
     bool avgAll;  // CheckBoxAvgBD: every device counts
     const char* limit;
     int mode;
+    int records;      // in each of the two devices' stores
     bool emptyThird;  // a third counted device without records (refused: -1)
-    bool stops;
+    bool boxes;       // both automatic stops checked
+    bool stops;       // ... and both fired
+    const char* panel5;  // what the purifier rule says ("": it did not run)
   };
+  // The purifier rule switches the purifier off below level 0's 92.0 (after
+  // the automatic stop, if that fired, switched it off already).
+  const char* const offAtMinus1 = "净化器已关闭=1;mBDPM25Data=-1.0;m_StateNo=0";
   const Case cases[] = {
-      {"no reference device: average -1", false, "1000", 7, false, false},
-      {"limit equal to the average", true, "20", 7, false, false},
-      {"limit one above", true, "21", 7, false, true},
-      {"a device without records", true, "21", 7, true, false},
-      {"a mode without an averaged channel", true, "1000", 26, false, false},
-      {"channel thresholds: average -1", true, "1000", 24, false, false},
+      {"no reference device: average -1", false, "200", 7, 11, false, true, true, offAtMinus1},
+      {"no reference device, m_MinDataCount 9", false, "200", 7, 10, false, true, false, ""},
+      {"no reference device, stops unchecked", false, "200", 7, 11, false, false, false,
+       "净化器已开启=31;mBDPM25Data=-1.0;m_StateNo=0"},
+      {"limit equal to the average", true, "20", 7, 11, false, true, false,
+       "净化器已开启=31;mBDPM25Data=20.0;m_StateNo=0"},
+      {"limit one above", true, "21", 7, 11, false, true, true, "净化器已关闭=1;mBDPM25Data=20.0;m_StateNo=0"},
+      {"channel thresholds: average -1", true, "200", 24, 11, false, true, true, offAtMinus1},
+      {"channel thresholds without a reference device", false, "200", 24, 11, false, true, true, offAtMinus1},
+      {"a device without records", true, "21", 7, 11, true, true, false, ""},
+      {"a mode without an averaged channel", true, "1000", 26, 11, false, true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFormMain& w = make();
     w.m_MonitorDevice->m_UseSerial = 0;
     addQuietDevices(c.emptyThird ? 3 : 2);
-    fillStore(w.LiveStore(0), 12, 200);  // PM2.5 20.0
-    fillStore(w.LiveStore(1), 12, 200);
+    fillStore(w.LiveStore(0), c.records, 200);  // PM2.5 20.0
+    fillStore(w.LiveStore(1), c.records, 200);
     w.m_DisplayMode = c.mode;
     w.CheckBoxAvgBD->setChecked(c.avgAll);
     w.EditStopBDPM25->setText(c.limit);
-    w.CheckBoxAutoStopFan->setChecked(true);
-    w.CheckBoxAutoStopJH->setChecked(true);
+    w.CheckBoxAutoStopFan->setChecked(c.boxes);
+    w.CheckBoxAutoStopJH->setChecked(c.boxes);
+    // The purifier automatic at level 0, the purifier on for 30 ticks.
+    SFanCom& fan = w.m_MonitorDevice->m_Coms.m_Fan;
+    fan.m_StateNo = 0;
+    fan.m_PurifierState = SFanCom::kOn;
+    fan.m_TicksOn = 30;
     w.Timer1Timer();
     platform::ClearMessages();
-    EXPECT_EQ(w.m_MinDataCount, 11);
-    EXPECT_EQ(!w.CheckBoxAutoStopFan->isChecked(), c.stops);
-    EXPECT_EQ(!w.CheckBoxAutoStopJH->isChecked(), c.stops);
+    EXPECT_EQ(w.m_MinDataCount, c.records - 1);
+    EXPECT_EQ(w.CheckBoxAutoStopFan->isChecked(), c.boxes && !c.stops);
+    EXPECT_EQ(w.CheckBoxAutoStopJH->isChecked(), c.boxes && !c.stops);
+    EXPECT_EQ(w.StatusBar1->PanelText(5), c.panel5);
+    EXPECT_EQ(fan.m_PurifierState == SFanCom::kOff, std::string(c.panel5) != "");
     form.reset();
   }
 }
@@ -544,6 +561,39 @@ TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
   EXPECT_EQ(s->m_Records[s->m_LastIndex].m_PM25, 150);
   EXPECT_EQ(s->m_Records[s->m_LastIndex].m_PM10, 250);
   EXPECT_GE(w.Series[1].count(), 3u);
+}
+
+// Section "Net", key "BindAddress" of the settings file names the one local
+// address the LAN socket listens on; a text that is no IPv4 address opens
+// no socket and says why.
+TEST_F(AcquisitionTest, LanSocketBindsTheAddressFromTheSettingsFile) {
+  struct Case {
+    const char* value;
+    bool message;
+  };
+  const Case cases[] = {{"", false}, {"127.0.0.1", false}, {"lan0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    {
+      SIniFile ini;
+      ini.SetFileName(kSettingsFileName);
+      ASSERT_TRUE(ini.WriteString("Net", "BindAddress", c.value));
+    }
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    md.m_UseSerial = 0;
+    md.m_UseEthernet = 1;
+    rec.clear();
+    w.MnUsbLibInitClick();
+    platform::FlushMessages();
+    EXPECT_EQ(md.m_Ethernet.Lib().BindAddress(), c.value);
+    if (c.message) {
+      ASSERT_EQ(rec.texts().size(), 1u);
+      EXPECT_NE(rec.texts()[0].find("lan0"), std::string::npos);
+      EXPECT_FALSE(md.m_Ethernet.IsReady());
+    }
+    form.reset();
+  }
 }
 
 }  // namespace

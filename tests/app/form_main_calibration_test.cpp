@@ -384,8 +384,8 @@ TEST_F(CalibrationTest, MapViewsAndHandEdits) {
   w.ShowMapCurves();
   EXPECT_EQ(w.Series[51].count(), 0u);
   ASSERT_EQ(w.Series[52].count(), 5u);
-  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].x, 201.0);
-  EXPECT_DOUBLE_EQ(w.Series[52].points()[3].y, 260.0);
+  EXPECT_DOUBLE_EQ(w.Series[52].x(3), 201.0);
+  EXPECT_DOUBLE_EQ(w.Series[52].y(3), 260.0);
 
   // Adjacent mapping: Point0 and Point4 change nothing; Point2 on every
   // device gives (1015, 1303).

@@ -3,15 +3,11 @@
 // averages; the multi-parameter view; layout; and what reaches the screen.
 #include <QAction>
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QValueAxis>
 
 #include "form_main_fixture.h"
 
@@ -41,7 +37,7 @@ class ChartsTest : public FormMainTest {
     }
   }
   size_t points(int k) { return form->Series[size_t(k)].count(); }
-  double y(int k, size_t i) { return form->Series[size_t(k)].points()[i].y; }
+  double y(int k, size_t i) { return form->Series[size_t(k)].y(i); }
 };
 
 TEST_F(ChartsTest, DisplayModesSwitchAxisCaptionsAndMapType) {
@@ -152,7 +148,7 @@ TEST_F(ChartsTest, RawRedrawAddsEveryRecordOfEveryDeviceAndTheNoiseText) {
   EXPECT_EQ(points(1), 2u * 49);  // records 0..48, each twice (2 s per record)
   EXPECT_EQ(points(2), 29u);
   EXPECT_DOUBLE_EQ(y(1, 0), 10.0);
-  EXPECT_DOUBLE_EQ(y(2, 28), 22.8);
+  EXPECT_FLOAT_EQ(y(2, 28), 22.8);
   // Neighbouring PM2.5 values differ by 0.1 in both stores.
   EXPECT_EQ(w.StatusBar1->PanelText(1), "相邻波动性=0.100;0.100;");
 
@@ -388,8 +384,8 @@ TEST_F(ChartsTest, DotViewPairsPositiveAveragesAndRetitlesTheMappingChart) {
   const platform::ChartSeries& dots = w.Series[81];
   // Windows i = 0 .. 28 have averages; device 1's first window is 0.
   ASSERT_EQ(dots.count(), 28u);
-  EXPECT_NEAR(dots.points()[0].x, 10.1, 1e-4);
-  EXPECT_NEAR(dots.points()[0].y, 0.1, 1e-4);
+  EXPECT_NEAR(dots.x(0), 10.1, 1e-4);
+  EXPECT_NEAR(dots.y(0), 0.1, 1e-4);
   EXPECT_EQ(w.m_ViewKind, 9);
   ASSERT_FALSE(w.ChartMappModel.titleLines.empty());
   EXPECT_EQ(w.ChartMappModel.titleLines[0], "PM2.5数据对比图-线性-大气环境-48小时");
@@ -401,8 +397,8 @@ TEST_F(ChartsTest, DailyStackAndMarks) {
   fill(0, 300, 100);
   w.MnRollDataClick();
   ASSERT_EQ(points(1), 288u);
-  EXPECT_NEAR(y(1, 0), (100 + 388) / 2.0 * 0.1, 1e-9);
-  EXPECT_NEAR(y(1, 20), 12.0, 1e-9);
+  EXPECT_FLOAT_EQ(y(1, 0), (100 + 388) / 2.0 * 0.1);
+  EXPECT_FLOAT_EQ(y(1, 20), 12.0);
 
   w.Mark1Click();
   EXPECT_TRUE(w.m_MarksShown);
@@ -410,6 +406,32 @@ TEST_F(ChartsTest, DailyStackAndMarks) {
   for (int k : {11, 26, 28}) EXPECT_FALSE(w.Series[size_t(k)].showMarks()) << k;
   w.Mark1Click();
   EXPECT_FALSE(w.Series[1].showMarks());
+}
+
+// "显示Mark" puts the value boxes on the first ten curves and on Series27,
+// on screen, and takes them away again.
+TEST_F(ChartsTest, TheMarksSwitchShowsValueBoxesOnScreen) {
+  const QRgb box = qRgb(255, 255, 225);
+  auto boxes = [&](TFormMain& w) {
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    const QImage img = w.DBChartData->grabImage();
+    int n = 0;
+    for (int py = 0; py < img.height(); ++py)
+      for (int px = 0; px < img.width(); ++px) n += (img.pixel(px, py) & 0xffffff) == (box & 0xffffff);
+    return n;
+  };
+  TFormMain& w = withDevices(11);
+  w.DBChartData->resize(800, 500);
+  w.DBChartData->show();
+  fill(10, 300);  // Series11 only
+  w.MnPM252Click();
+  w.Mark1Click();
+  EXPECT_EQ(boxes(w), 0);
+  fill(0, 300);  // and Series1
+  w.MnPM252Click();
+  EXPECT_GT(boxes(w), 100);
+  w.Mark1Click();
+  EXPECT_EQ(boxes(w), 0);
 }
 
 TEST_F(ChartsTest, LayoutKeepsTheMappingChartHiddenWhileTheLiveChartIsEnlarged) {
@@ -435,10 +457,9 @@ TEST_F(ChartsTest, LiveCurvesReachTheScreen) {
   w.DBChartData->show();
   // Let the refresh and the decimated push run.
   for (int k = 0; k < 5; ++k) QApplication::processEvents();
-  auto* x = qobject_cast<QValueAxis*>(w.DBChartData->chart()->axes(Qt::Horizontal).first());
-  EXPECT_DOUBLE_EQ(x->max(), 398.0);
-  EXPECT_EQ(w.DBChartData->chart()->title().toStdString(), "PM2.5");
-  const QImage img = w.DBChartData->grab().toImage();
+  EXPECT_DOUBLE_EQ(w.DBChartData->xMax(), 398.0);
+  EXPECT_EQ(w.DBChartData->titleText(), "PM2.5");
+  const QImage img = w.DBChartData->grabImage();
   int red = 0;
   for (int py = 0; py < img.height(); ++py)
     for (int px = 0; px < img.width(); ++px) {
@@ -452,7 +473,7 @@ TEST_F(ChartsTest, LiveCurvesReachTheScreen) {
 
 namespace {
 
-TEST_F(ChartsTest, SeriesMarkShapesBarsAndTimeLabelsReachTheCharts) {
+TEST_F(ChartsTest, SeriesMarkerShapesAndBarsReachTheCharts) {
   using platform::MarkerShape;
   TFormMain& w = withDevices(1);
   const std::pair<int, MarkerShape> shapes[] = {
@@ -463,27 +484,73 @@ TEST_F(ChartsTest, SeriesMarkShapesBarsAndTimeLabelsReachTheCharts) {
   };
   for (const auto& [k, shape] : shapes) EXPECT_EQ(w.Series[size_t(k)].markerShape(), shape) << k;
 
-  // The calibration point areas are bars on the live chart, not series.
-  const int before = int(w.DBChartData->chart()->series().size());
+  // The calibration point areas are bars on the live chart, each in the
+  // colour of its point number, labelled.
+  for (int k = 0; k < 5; ++k) {
+    w.m_PointStart[size_t(k)] = 100 * k;
+    w.m_PointEnd[size_t(k)] = 100 * k + 50;
+  }
   w.MnBDPointXAreaClick();
-  EXPECT_EQ(int(w.DBChartData->chart()->series().size()), before);
   ASSERT_NE(w.DBChartDataBinding->barOverlay(), nullptr);
+  ASSERT_EQ(w.Series910.count(), 5u);
+  EXPECT_EQ(w.Series910.label(3), "BDPNo=3");
+  EXPECT_EQ(w.Series910.pointColour(3), TFormMain::SeriesColor(3));
+}
 
-  // PM10 points carry time labels: they name the bottom axis.
-  fill(0, 300);
-  w.PM102Click();
+// The operator reads the bottom axis of the live chart as time, in the unit
+// its title names, however many records the curves hold.
+TEST_F(ChartsTest, TheTimeAxisTellsTheTimeInTheUnitItsTitleNames) {
+  struct Case {
+    int records;
+    bool group;
+    const char* title;
+    const char* last;  // the last text under the axis
+  };
+  const Case cases[] = {
+      {150, false, "时间 (分钟：秒)", "02:15"},      // 148 s: every 15 s
+      {7321, false, "时间 (小时:分钟)", "02:00"},    // 2 h 2 min: every 15 min
+      {125001, false, "时间 (小时:分钟)", "32:00"},  // 34 h 43 min: every 4 h
+      {7321, true, "时间 (小时:分钟)", "02:00"},     // groups of 10 records
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    TFormMain& w = withDevices(1);
+    fill(0, c.records);
+    w.CheckBoxGroupShow->setChecked(c.group);
+    w.EditSteps->setText("10");
+    w.MnPM252Click();
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    w.DBChartData->syncNow();
+    EXPECT_EQ(w.DBChartData->bottomTitle(), c.title);
+    const std::vector<std::string> texts = w.DBChartData->bottomTexts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_LE(texts.size(), size_t(app::ChartBinding::kAxisLabels) + 1);
+    EXPECT_EQ(texts.front(), "00:00");
+    EXPECT_EQ(texts.back(), c.last);
+    for (const std::string& t : texts) EXPECT_EQ(t.find('.'), std::string::npos) << t;
+  }
+}
+
+// Analysis curves put their own x on the bottom axis (here the day's
+// five-minute bins): no times stand under them; redrawing the device curves
+// brings the times back.
+TEST_F(ChartsTest, AnalysisCurvesShowTheirOwnXNotTimes) {
+  TFormMain& w = withDevices(1);
+  fill(0, 7321);
+  w.MnPM252Click();
   for (int k = 0; k < 5; ++k) QApplication::processEvents();
-  w.DBChartDataBinding->syncNow();
-  QCategoryAxis* labels = w.DBChartDataBinding->labelAxis();
-  ASSERT_NE(labels, nullptr);
-  EXPECT_TRUE(labels->isVisible());
-  ASSERT_FALSE(labels->categoriesLabels().isEmpty());
-  EXPECT_EQ(labels->categoriesLabels().front().toStdString(), w.Series[1].label(0));
-  EXPECT_LE(labels->categoriesLabels().size(), app::ChartBinding::kAxisLabels + 1);
-  w.MnPM252Click();  // PM2.5 points carry none
+  w.DBChartData->syncNow();
+  ASSERT_FALSE(w.DBChartData->bottomTexts().empty());
+
+  w.MnRollDataClick();
   for (int k = 0; k < 5; ++k) QApplication::processEvents();
-  w.DBChartDataBinding->syncNow();
-  EXPECT_FALSE(labels->isVisible());
+  w.DBChartData->syncNow();
+  EXPECT_TRUE(w.DBChartData->bottomTexts().empty());
+
+  w.MnPM252Click();
+  for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  w.DBChartData->syncNow();
+  EXPECT_EQ(w.DBChartData->bottomTexts().front(), "00:00");
 }
 
 }  // namespace

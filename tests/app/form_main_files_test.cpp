@@ -9,14 +9,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 
 #include "app/data_files.h"
 #include "app/modal_hook.h"
 #include "form_main_fixture.h"
 #include "model/map_file.h"
 #include "platform/date_time.h"
+#include "support/save_faults.h"
 
+using testsupport::FilesIn;
 using testsupport::FormMainTest;
 namespace fs = std::filesystem;
 
@@ -31,14 +35,6 @@ double At(int y, int mo, int d, int h, int mi, int s) {
 std::string ReadAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) v.push_back(e.path().string());
-  std::sort(v.begin(), v.end());
-  return v;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -123,28 +119,40 @@ TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBack
     SRecordData_Clear(w.LiveStore(n));
   }
 
-  // Opened again: file k into store k, each as a replay device.
+  // Opened again: each file as a replay device of its own, behind the
+  // devices listed, with a store of its own.
   chooseFiles(expected);
   w.MnOpenStrFilesClick();
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_FALSE(w.Timer1->Enabled());
-  EXPECT_EQ(w.m_OpenedFileCount, 3);
+  EXPECT_EQ(w.m_OpenedFiles.size(), 3u);
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 6);
-  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 3);
-  EXPECT_EQ(w.ListBoxUsbDeviceName->item(1)->text().toStdString(), datafiles::FileNameOf(expected[1]));
-  for (int n = 0; n < 3; ++n) EXPECT_EQ(records(w.LiveStore(n)), saved[size_t(n)]) << n;
+  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 6);
+  EXPECT_NE(w.ListBoxUsbDeviceName->item(4)->text().toStdString().find(datafiles::FileNameOf(expected[1])),
+            std::string::npos);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(records(w.LiveStore(3 + n)), saved[size_t(n)]) << n;
+    EXPECT_EQ(w.LiveStore(n)->m_Count, 0u) << n;
+  }
   EXPECT_NE(w.StatusBar1->PanelText(4).find(";m_MinDataCount="), std::string::npos);
 
-  // Two recordings opened: saving all writes exactly two, whatever the
-  // device count.
+  // Two recordings opened: saving all writes exactly those two, whatever
+  // the device count, each under its own device's label.
   chooseFiles({expected[0], expected[2]});
   w.MnOpenStrFilesClick();
-  EXPECT_EQ(w.m_OpenedFileCount, 2);
+  EXPECT_EQ(w.m_OpenedFiles.size(), 2u);
   clock.set(At(2015, 8, 14, 10, 31, 0));
   EXPECT_TRUE(w.SaveAllRecordFiles(""));
-  int newOnes = 0;
-  for (const std::string& f : FilesIn(dataDir())) newOnes += EndsWith(f, "_150814_103100.str");
-  EXPECT_EQ(newOnes, 2);
+  std::vector<std::string> newOnes;
+  for (const std::string& f : FilesIn(dataDir()))
+    if (EndsWith(f, "_150814_103100.str")) newOnes.push_back(f);
+  ASSERT_EQ(newOnes.size(), 2u);
+  for (int n : {6, 7}) {
+    const std::string name =
+        dataDir() + "/" + datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(n)) + "_150814_103100.str";
+    EXPECT_NE(std::find(newOnes.begin(), newOnes.end(), name), newOnes.end()) << name;
+    EXPECT_EQ(ReadAll(name).substr(296), records(w.LiveStore(n)));
+  }
 }
 
 TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
@@ -216,6 +224,38 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   // A file that cannot be written is reported.
   EXPECT_FALSE(w.ExportRecordsText("/dev/full"));
   EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+// Saving again over files of the same names while the disk is full: every
+// old file keeps its bytes and the operator is told.
+TEST_F(FormMainFilesTest, ResavesOnAFullDiskKeepTheOldFilesAndAreReported) {
+  TFormMain& w = makeWithDevices(2);
+  w.CheckBoxAllDevice->setChecked(true);
+  w.m_DisplayMode = 7;
+  const std::string csv = platform::ProgramPath("out.csv");
+  struct Case {
+    const char* what;
+    std::function<bool()> save;
+  };
+  const Case cases[] = {
+      {"recordings", [&] { return w.SaveAllRecordFiles(""); }},  // same clock, same names
+      {"CSV export", [&] { return w.ExportRecordsText(csv); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.save());
+    std::map<std::string, std::string> before;
+    for (const std::string& f : FilesIn(dataDir())) before[f] = ReadAll(f);
+    before[csv] = ReadAll(csv);
+    fill(w.LiveStore(0), 5, 900);  // something new to write
+    rec.clear();
+    bool saved = true;
+    testsupport::WithFileSizeLimit(100, [&] { saved = c.save(); });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+    for (const auto& [f, bytes] : before) EXPECT_TRUE(ReadAll(f) == bytes) << f;
+    EXPECT_EQ(FilesIn(dataDir()).size(), 2u);  // no temporary left behind
+  }
 }
 
 TEST_F(FormMainFilesTest, MapFilesGoOutAndComeBackToTheDeviceWithThatId) {
@@ -373,10 +413,19 @@ TEST_F(FormMainFilesTest, RecordingsGoToTheDeviceWhoseNameTheyCarry) {
   const std::string notStr = platform::ProgramPath("x_1A2B_C3.PM25Map");
   for (const std::string& f : {mine1, mine2, other}) ASSERT_GT(SRecordData_SaveToFile(&src, f), 0);
   w.CheckBoxAllDevice->setChecked(true);
+  const std::string before0 = records(w.LiveStore(0)), before1 = records(w.LiveStore(1));
   chooseFiles({mine1, other, mine2, notStr});
   w.N19Click();
-  EXPECT_EQ(records(w.LiveStore(0)), records(&src));
-  EXPECT_NE(records(w.LiveStore(1)), records(&src));
+  // Each file of 1A2B opens beside it as a device of its own; no device's
+  // own records are replaced.
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 4);
+  EXPECT_EQ(records(w.LiveStore(0)), before0);
+  EXPECT_EQ(records(w.LiveStore(1)), before1);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(2), datafiles::FileNameOf(mine1));
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(3), datafiles::FileNameOf(mine2));
+  EXPECT_EQ(records(w.LiveStore(2)), records(&src));
+  EXPECT_EQ(records(w.LiveStore(3)), records(&src));
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 4);
   const std::vector<std::string> texts = rec.texts();
   ASSERT_EQ(texts.size(), 5u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(texts[i], "Error!  AB");
@@ -391,16 +440,17 @@ TEST_F(FormMainFilesTest, RecordingsOpenAsDevicesBehindTheListedOnes) {
   const std::string f1 = platform::ProgramPath("one.str"), f2 = platform::ProgramPath("two.str");
   ASSERT_GT(SRecordData_SaveToFile(&src, f1), 0);
   ASSERT_GT(SRecordData_SaveToFile(&src, f2), 0);
-  chooseFiles({f1, f2, platform::ProgramPath("missing.str")});
+  chooseFiles({f1, platform::ProgramPath("missing.str"), f2});
   w.MnOpenDataToDeviceClick();
-  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 5);
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 4);  // none for the missing one
   EXPECT_EQ(records(w.LiveStore(2)), records(&src));
   EXPECT_EQ(records(w.LiveStore(3)), records(&src));
   EXPECT_EQ(w.LiveStore(4)->m_Count, 0u);
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(2), "one.str");
+  EXPECT_EQ(w.m_MonitorDevice->GetDeviceName(3), "two.str");
   ASSERT_EQ(rec.texts().size(), 1u);  // the missing one
   EXPECT_NE(rec.texts()[0].find("missing.str"), std::string::npos);
-  EXPECT_EQ(w.m_OpenedFileCount, 0);
+  EXPECT_TRUE(w.m_OpenedFiles.empty());
 }
 
 TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
@@ -422,8 +472,8 @@ TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
   EXPECT_EQ(w.ListBoxReadState->count(), 4);
   w.N3Click();
   EXPECT_EQ(w.Series[1].count(), 4u);
-  EXPECT_EQ(w.Series[1].points()[0].y, 12.0);
-  EXPECT_EQ(w.Series[2].points()[3].y, 8.0);
+  EXPECT_EQ(w.Series[1].y(0), 12.0);
+  EXPECT_EQ(w.Series[2].y(3), 8.0);
 
   SRecordData src;
   fill(&src, 3, 10);
@@ -434,12 +484,12 @@ TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
   EXPECT_EQ(w.windowTitle().toStdString(), str);
   EXPECT_EQ(w.m_PMData2->m_Count, 3);
   EXPECT_EQ(w.Series[3].count(), 3u);
-  EXPECT_EQ(w.Series[3].points()[2].y, 14.0);  // m_Count1um of record 2
+  EXPECT_EQ(w.Series[3].y(2), 14.0);  // m_Count1um of record 2
 
   w.XY1Click();
   ASSERT_EQ(w.Series[5].count(), 3u);  // the shorter of 3 and 4
-  EXPECT_EQ(w.Series[5].points()[1].x, 12.0);
-  EXPECT_EQ(w.Series[5].points()[1].y, 23.0);
+  EXPECT_EQ(w.Series[5].x(1), 12.0);
+  EXPECT_EQ(w.Series[5].y(1), 23.0);
   rec.clear();
   w.N5Click();
   EXPECT_TRUE(rec.texts().empty());
@@ -473,7 +523,7 @@ TEST_F(FormMainFilesTest, CancelledDialogsChangeNothing) {
   }
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
-  EXPECT_EQ(w.m_OpenedFileCount, 0);
+  EXPECT_TRUE(w.m_OpenedFiles.empty());
   EXPECT_EQ(w.LiveStore(0)->m_Count, 10u);
 }
 

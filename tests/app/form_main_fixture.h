@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,15 @@
 #include "support/sim_sensor.h"
 
 namespace testsupport {
+
+// The paths of the entries of a folder, sorted; none when it is missing.
+inline std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) v.push_back(e.path().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 // A simulated sensor on its own pseudo-terminal.
 struct PtySensor {

@@ -236,10 +236,10 @@ TEST_F(ToolsTest, FiltersOverStoredRecordsAndTheSteppedSignal) {
   w.EditShowSecUnit->setText("60");
   w.N11Click();
   ASSERT_EQ(w.Series[3].count(), 66u);
-  EXPECT_DOUBLE_EQ(w.Series[3].points()[10].y, 100.0);
+  EXPECT_DOUBLE_EQ(w.Series[3].y(10), 100.0);
   w.EditScale->setText("50");
   w.N8Click();
-  EXPECT_DOUBLE_EQ(w.Series[3].points()[10].y, 50.0);
+  EXPECT_DOUBLE_EQ(w.Series[3].y(10), 50.0);
 
   w.SDPM1Click();
   EXPECT_EQ(w.Series[3].count(), 4000u);
@@ -282,7 +282,7 @@ TEST_F(ToolsTest, VarianceReportWritesItsFileBesideTheProgram) {
   ASSERT_EQ(rec.texts().size(), 1u);
   EXPECT_NE(rec.texts()[0].find(path), std::string::npos);
   ASSERT_EQ(w.Series[50].count(), 4u);
-  EXPECT_DOUBLE_EQ(w.Series[50].points()[3].y, 42.0);
+  EXPECT_DOUBLE_EQ(w.Series[50].y(3), 42.0);
 
   // Out-of-range and inverted edits are clamped.
   rec.clear();

@@ -143,8 +143,8 @@ TEST_F(ListBoxKeysTest, ArrowKeysRunEveryListBoxHandler) {
          return w.ListBoxChannelName;
        },
        [](ListBoxKeysTest& t) {
-         const auto& pts = t.form->Series[1].points();
-         return std::to_string(pts.size()) + " " + std::to_string(int(pts.empty() ? 0 : pts.back().y));
+         const auto& s = t.form->Series[1];
+         return std::to_string(s.count()) + " " + std::to_string(int(s.count() == 0 ? 0 : s.y(s.count() - 1)));
        },
        "40 19"},
       {"ListBoxDotLineX", 1,

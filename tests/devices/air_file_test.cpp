@@ -177,11 +177,16 @@ TEST(AirFile, DataFilesLoadIntoTheStore) {
   EXPECT_EQ(d.m_HwIdText, "dev_15072");
   EXPECT_EQ(d.m_FrameSeen, 1);
 
-  // A file that does not load still gives a device.
-  auto other = NewStore();
-  EXPECT_FALSE(files.AddDataFile(dir.file("missing.str"), other.get()));
-  EXPECT_EQ(files.GetDeviceCount(), 2);
-  EXPECT_EQ(other->m_LastIndex, -1);
+  // A file that does not load adds no device and leaves the store alone.
+  for (const std::string& bad : {dir.file("missing.str"), dir.path()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(files.AddDataFile(bad, store.get()));
+    EXPECT_EQ(files.GetDeviceCount(), 1);
+    EXPECT_EQ(store->m_LastIndex, 2);
+    EXPECT_EQ(store->m_Records[2].m_PM25, 33);
+  }
+  EXPECT_FALSE(files.AddDataFile(path, nullptr));
+  EXPECT_EQ(files.GetDeviceCount(), 1);
 }
 
 TEST(AirFile, ComputedDevicesAndLookupByNumber) {

@@ -230,6 +230,49 @@ TEST(EthernetSocket, PortTakenIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(second.ReadData(devNo), 0);
 }
 
+// The socket listens on every interface unless it is given one address;
+// then senders reach it only through that address.
+TEST(EthernetSocket, BindAddressLimitsWhereSendersAreHeard) {
+  struct Case {
+    const char* bind;
+    bool heardVia1, heardVia2;  // messages to 127.0.0.1 and to 127.0.0.2
+  };
+  const Case cases[] = {{"", true, true}, {"127.0.0.1", true, false}, {"127.0.0.2", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bind);
+    int counter = 0;
+    SEthernet net(0);
+    net.SetDeviceCounter(&counter);
+    net.Lib().SetBindAddress(c.bind);
+    ASSERT_TRUE(net.InitSocket());
+    UdpPeer via1{"127.0.0.5"}, via2{"127.0.0.6"};
+    ASSERT_TRUE(via1.ok() && via2.ok());
+    const uint16_t port = net.Lib().BoundPort();
+    ASSERT_TRUE(via1.sendTo("127.0.0.1", port, Frame(1)));
+    ASSERT_TRUE(via2.sendTo("127.0.0.2", port, Frame(2)));
+    int devNo = -1;
+    WaitFor([&] {
+      net.ReadData(devNo);
+      return net.GetDeviceCount() == int(c.heardVia1) + int(c.heardVia2);
+    }, 300);
+    net.ReadData(devNo);
+    EXPECT_EQ(net.FindDeviceByIP(SEthernet::KeyFromAddress(Ipv4("127.0.0.5"))) >= 0, c.heardVia1);
+    EXPECT_EQ(net.FindDeviceByIP(SEthernet::KeyFromAddress(Ipv4("127.0.0.6"))) >= 0, c.heardVia2);
+  }
+}
+
+TEST(EthernetSocket, BindAddressThatIsNoLocalAddressIsReported) {
+  platform::MessageRecorder messages;
+  for (const char* bind : {"192.0.2.1", "not an address"}) {
+    SCOPED_TRACE(bind);
+    messages.clear();
+    SEthernet net(0);
+    net.Lib().SetBindAddress(bind);
+    EXPECT_FALSE(net.InitSocket());
+    EXPECT_EQ(messages.entries().size(), 1u);
+  }
+}
+
 TEST(EthernetMap, GridMarksLastOctetsByTensAndUnits) {
   SEthernet net(0);
   for (const char* ip : {"10.0.0.23", "10.0.0.47", "10.0.0.53", "10.0.0.95", "10.0.0.255", "10.0.0.9", "10.0.0.19"})

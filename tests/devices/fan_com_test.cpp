@@ -154,16 +154,17 @@ TEST_F(FanComTest, AutomaticHoldsALevelThenCleansDownToTheNext) {
   EXPECT_EQ(fan.m_Log[0], "开启净化：mBDPM25Data=500.0;m_StateNo=1");
 }
 
-TEST_F(FanComTest, AutomaticIgnoresAMissingReferenceAndTheLastLevel) {
+TEST_F(FanComTest, AutomaticSwitchesOffBelowTheThresholdOfTheLevel) {
   struct Case {
     int level;
     float value;
     bool switchesOff;
   };
   const Case cases[] = {
-      {0, -1.0f, false},  // no reference device
-      {0, 919.9f, true},  {0, 920.0f, false}, {3, 149.0f, true},
-      {4, 0.0f, false},   {7, 0.0f, false},   {1, 0.0f, true},
+      {0, 919.9f, true}, {0, 920.0f, false}, {3, 149.0f, true}, {4, 0.0f, false}, {7, 0.0f, false},
+      {1, 0.0f, true},
+      // No reference device (-1) is below every threshold, the last level's 0 too.
+      {0, -1.0f, true},  {4, -1.0f, true},   {7, -1.0f, true},
   };
   for (const Case& c : cases) {
     fan.m_StateNo = c.level;

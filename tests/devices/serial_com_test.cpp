@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "devices/command_scrambler.h"
@@ -245,14 +246,11 @@ TEST_F(SerialComTest, ReadDataToKeepsWithinTheCallersCapacity) {
 }
 
 TEST_F(SerialComTest, ClosedPortTouchesNothing) {
-  uint8_t frame[102];
   EXPECT_FALSE(com.ClearRxBuffer());
   EXPECT_EQ(com.ReadData(), 0);
-  EXPECT_EQ(com.ReadAppend(), 0);
   EXPECT_EQ(com.ReadFrame(19, 0xAA), 0);
   EXPECT_EQ(com.ReadDataStableOnce(), -1);
   EXPECT_EQ(com.ReadDataStable(), -1);
-  EXPECT_EQ(com.GetZigbeeFrame(frame), 0);
   com.CloseCom();
   EXPECT_TRUE(rec.texts().empty());
 }
@@ -332,6 +330,40 @@ TEST_F(SerialComTest, FloodDuringAFrameIsDroppedButThePartKept) {
   EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + 19), a);
 }
 
+// Raw mode reads whatever is queued over the receive buffer; a frame begun
+// before it is gone, and the frame reader must not finish it with the raw
+// bytes or with the rest of the old frame.
+TEST_F(SerialComTest, RawReadInTheMiddleOfAFrameStartsTheFrameReaderOver) {
+  struct Case {
+    const char* name;
+    std::function<int(LPSTDCom&)> raw;
+  };
+  const Case cases[] = {
+      {"ReadDataTo", [](LPSTDCom& c) { uint8_t out[1024]; return c.ReadDataTo(out, 1024); }},
+      {"ReadData", [](LPSTDCom& c) { return c.ReadData(); }},
+      {"stable read", [](LPSTDCom& c) { return c.ReadFrame(0, 0xAA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPSTDCom port;
+    ASSERT_TRUE(port.OpenCom(5, 1));
+    const Bytes old = Frame19(0xA5, 0x01), next = Frame19(0xA6, 0x02);
+    feed(Bytes(old.begin(), old.begin() + 10));
+    ASSERT_EQ(port.ReadFrame(19, 0xAA), 10);
+    feed(Bytes(9, 0x11));  // raw bytes
+    while (c.raw(port) == -3) {
+    }
+    feed(Bytes(old.begin() + 10, old.end()));  // the old frame's tail
+    const int r = port.ReadFrame(19, 0xAA);
+    EXPECT_NE(r, 19) << "first byte " << int(port.RxBuffer()[0]);
+    feed(next);
+    int got = 0;
+    for (int i = 0; i < 3 && got != 19; ++i) got = port.ReadFrame(19, 0xAA);
+    ASSERT_EQ(got, 19);
+    EXPECT_EQ(Bytes(port.RxBuffer(), port.RxBuffer() + 19), next);
+  }
+}
+
 TEST_F(SerialComTest, ClearRxBufferForgetsTheQueueAndThePartialFrame) {
   open();
   feed({0xAA, 1, 2});
@@ -363,69 +395,6 @@ TEST_F(SerialComTest, StableReadWaitsForTheQueueToStopGrowing) {
 
   feed({9, 9});
   EXPECT_EQ(com.ReadFrame(0, 0xAA), 2);  // no frame length: the stable read
-}
-
-struct ZigbeeCase {
-  const char* name;
-  Bytes stream;
-  std::vector<int> frames;  // lengths cut, in order
-  uint32_t heldAfter;
-};
-
-Bytes ZigbeeFrame(uint8_t len, uint8_t end = 0xCE) {
-  Bytes f(size_t(len) + 2, 0x31);
-  f[0] = 0x7E;
-  f[1] = len;
-  f[size_t(len) + 1] = end;
-  return f;
-}
-
-TEST_F(SerialComTest, ZigbeeFramesCutFromTheHeldBytes) {
-  const Bytes f25 = ZigbeeFrame(0x17);
-  const Bytes f19 = ZigbeeFrame(17);
-  const ZigbeeCase cases[] = {
-      {"whole frame", f25, {25}, 0},
-      {"fewer than 19 held", ZigbeeFrame(16), {}, 18},
-      {"noise before", Concat({{1, 2, 3}, f25}), {25}, 0},
-      {"no start byte", Bytes(30, 0x11), {}, 0},
-      {"incomplete kept", Bytes(f25.begin(), f25.end() - 1), {}, 24},
-      {"two frames", Concat({f19, f25}), {19, 25}, 0},
-      {"length 101 skipped", Concat({{0x7E, 101}, Bytes(20, 0), f19}), {19}, 0},
-      {"wrong end skipped", Concat({ZigbeeFrame(0x17, 0xCD), f19}), {19}, 0},
-      {"largest frame", ZigbeeFrame(100), {102}, 0},
-      {"length 0 skipped", Concat({{0x7E, 0}, f19}), {19}, 0},
-  };
-  for (const ZigbeeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    LPSTDCom z;
-    ASSERT_TRUE(z.OpenCom(5, 1));
-    feed(c.stream);
-    ASSERT_EQ(z.ReadAppend(), int(c.stream.size()));
-    EXPECT_EQ(z.m_Info.m_RxBytes, c.stream.size());
-    uint8_t frame[102];
-    std::vector<int> got;
-    for (int n; (n = z.GetZigbeeFrame(frame)) > 0;) {
-      got.push_back(n);
-      EXPECT_EQ(frame[0], 0x7E);
-      EXPECT_EQ(frame[n - 1], 0xCE);
-    }
-    EXPECT_EQ(got, c.frames);
-    EXPECT_EQ(z.RxFill(), c.heldAfter);
-    EXPECT_EQ(z.m_Info.m_RxFrames, c.frames.size());
-  }
-}
-
-TEST_F(SerialComTest, AppendStopsAtTheCapacity) {
-  open();
-  feed(Bytes(1000, 0x11));
-  EXPECT_EQ(com.ReadAppend(), 1000);
-  feed(Bytes(100, 0x11));
-  EXPECT_EQ(com.ReadAppend(), 24);
-  EXPECT_EQ(pty.slaveQueued(), 76);
-  EXPECT_EQ(com.ReadAppend(), 0);
-  uint8_t frame[102];
-  EXPECT_EQ(com.GetZigbeeFrame(frame), 0);  // no start byte: all dropped
-  EXPECT_EQ(com.ReadAppend(), 76);
 }
 
 TEST_F(SerialComTest, OpenPortsSurviveTheirVectorGrowing) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/ini_file.h"
 #include "platform/files.h"
 #include "platform/message_recorder.h"
 #include "platform/number_text.h"
+#include "support/save_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -125,4 +131,52 @@ TEST(IniFileNoName, ReadsGiveDefaultsAndWritesFail) {
   EXPECT_FALSE(ini.WriteString("Main", "K", "1"));
   EXPECT_EQ(ini.ReadInteger("Main", "K"), 0);
   EXPECT_EQ(ini.ReadFloat("Main", "K"), 0.0f);
+}
+
+// A settings file that exists but cannot be read is never replaced by one
+// holding only the keys written now; a write that cannot reach the disk
+// keeps the old file. Either way the operator is told once per save.
+TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
+  const std::string path = dir_.file(kSettingsFileName);
+  const std::string old = "[Main]\nLast=7\n[Axis]\n" + std::string(3000, ';') + "\n";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void(SIniFile&)> save;
+    bool skip;
+  };
+  auto writeTwice = [](SIniFile& ini) {
+    EXPECT_FALSE(ini.WriteInteger("Main", "Last", 1));
+    EXPECT_FALSE(ini.WriteString("Form", "Top", "2"));
+  };
+  const Case cases[] = {
+      {"no read permission", [&] { ::chmod(path.c_str(), 0200); }, writeTwice, ::geteuid() == 0},
+      {"a folder in its place",
+       [&] {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       writeTwice, false},
+      {"the disk is full", [] {},
+       [&](SIniFile& ini) { testsupport::WithFileSizeLimit(1000, [&] { writeTwice(ini); }); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.skip) continue;  // root reads every file
+    std::filesystem::remove_all(path);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, old));
+    ::chmod(path.c_str(), 0640);
+    c.prepare();
+    messages_.clear();
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    c.save(ini);
+    ASSERT_EQ(messages_.entries().size(), 1u);
+    EXPECT_NE(messages_.entries()[0].text.find(path), std::string::npos);
+    if (std::filesystem::is_regular_file(path)) {
+      ::chmod(path.c_str(), 0640);
+      EXPECT_EQ(Text(), old);
+    }
+    EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/record_data.h"
+#include "support/save_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -119,11 +120,43 @@ TEST(RecordStoreFile, SaveRefusals) {
   Store s = SampleStore(2);
   EXPECT_EQ(-1, SRecordData_SaveToFile(s.get(), dir.file("no/such/folder.str")));
 
-  // A device that fills up: the failure is reported, never a byte count.
+  // A device or a folder is never replaced by a recording.
   if (::stat("/dev/full", &st) == 0) {
-    EXPECT_EQ(-3, SRecordData_SaveToFile(s.get(), "/dev/full"));
-    EXPECT_EQ(0, ::stat("/dev/full", &st));  // only regular files are removed
+    EXPECT_EQ(-1, SRecordData_SaveToFile(s.get(), "/dev/full"));
+    EXPECT_EQ(0, ::stat("/dev/full", &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
   }
+  EXPECT_EQ(-1, SRecordData_SaveToFile(s.get(), dir.path()));
+}
+
+// Saving again under the name of a good recording: a disk that fills up
+// and a program killed mid-save both leave a whole recording under that
+// name, the old one or the new one, and the full disk is reported.
+TEST(RecordStoreFile, ResaveNeverCostsTheRecording) {
+  TempDir dir;
+  const std::string path = dir.file("dev1_150814_103045.str");
+  Store older = SampleStore(20000), newer = SampleStore(15000);
+  newer->m_StepSeconds = 7;
+  ASSERT_GT(SRecordData_SaveToFile(newer.get(), path), 0);
+  const Bytes newBytes = ReadBytes(path);
+  ASSERT_GT(SRecordData_SaveToFile(older.get(), path), 0);
+  const Bytes oldBytes = ReadBytes(path);
+
+  int full = 0;
+  testsupport::WithFileSizeLimit(500000, [&] { full = SRecordData_SaveToFile(newer.get(), path); });
+  EXPECT_EQ(full, -3);
+  EXPECT_TRUE(ReadBytes(path) == oldBytes);
+  EXPECT_EQ(testsupport::NamesIn(dir.path()), std::vector<std::string>{"dev1_150814_103045.str"});
+
+  const SRecordData* versions[] = {older.get(), newer.get()};
+  testsupport::KillDuringSaves(
+      100, 4000, [&](int k) { SRecordData_SaveToFile(versions[k % 2], path); },
+      [&](int round) {
+        const Bytes now = ReadBytes(path);
+        ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size() << " bytes";
+      });
+  Store loaded(SRecordData_New());
+  EXPECT_GT(SRecordData_LoadFromFile(loaded.get(), path), 0);
 }
 
 TEST(RecordStoreFile, LoadRestoresWhatWasSaved) {
@@ -176,6 +209,8 @@ TEST(RecordStoreFile, LoadToleratedVariants) {
        },
        40 + 58 * 3, 2, 3, 3},
       {"count below capacity", [](Bytes& b) { PutU32At(b, 12, 1); }, 40 + 58 * 3, 0, 3, 3},
+      {"count above capacity is limited to it", [](Bytes& b) { PutU32At(b, 12, 4); }, 40 + 58 * 3, 2, 3, 3},
+      {"count far above capacity", [](Bytes& b) { PutU32At(b, 12, 0xFFFFFFFF); }, 40 + 58 * 3, 2, 3, 3},
       {"no records at all",
        [](Bytes& b) {
          b.resize(296);
@@ -215,7 +250,6 @@ TEST(RecordStoreFile, LoadRefusalsKeepTheOldTrace) {
       {"empty file", [](Bytes& b) { b.clear(); }, -2},
       {"header only", [](Bytes& b) { b.resize(40); }, -2},
       {"parameter block cut", [](Bytes& b) { b.resize(295); }, -2},
-      {"count above capacity", [](Bytes& b) { PutU32At(b, 12, 4); }, -2},
       {"cut inside the records", [](Bytes& b) { b.resize(b.size() - 1); }, -3},
       {"capacity above the records present", [](Bytes& b) { PutU32At(b, 8, 4); }, -3},
       {"header asks for 249 GB",

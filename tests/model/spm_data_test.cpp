@@ -92,8 +92,8 @@ TEST(SPMDataTest, LoadsAndParsesACrlfLog) {
   const platform::Rgb red{255, 0, 0};
   EXPECT_TRUE(d.ShowInSeries(s, 1, red));
   ASSERT_EQ(s.count(), 4u);
-  EXPECT_EQ(s.points()[3].x, 3.0);
-  EXPECT_EQ(s.points()[3].y, 1234.0);
+  EXPECT_EQ(s.x(3), 3.0);
+  EXPECT_EQ(s.y(3), 1234.0);
   EXPECT_EQ(s.pointColour(0), red);
 }
 

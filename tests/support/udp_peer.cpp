@@ -41,11 +41,16 @@ UdpPeer::~UdpPeer() {
 }
 
 bool UdpPeer::sendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
-  if (fd_ < 0) return false;
+  return sendTo("127.0.0.1", port, bytes);
+}
+
+bool UdpPeer::sendTo(const std::string& address, uint16_t port, const std::vector<uint8_t>& bytes) {
+  const uint32_t a = Ipv4(address);
+  if (fd_ < 0 || (a & 0xFF) != 127) return false;
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_addr.s_addr = a;
   const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   return n == static_cast<ssize_t>(bytes.size());
 }

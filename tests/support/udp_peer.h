@@ -26,6 +26,8 @@ class UdpPeer {
 
   // Sends to 127.0.0.1:`port`; true when every byte went.
   bool sendTo(uint16_t port, const std::vector<uint8_t>& bytes);
+  // Sends to `address` (a 127.x.y.z text):`port`.
+  bool sendTo(const std::string& address, uint16_t port, const std::vector<uint8_t>& bytes);
   // One datagram, waiting at most timeoutMs; empty when none came.
   std::vector<uint8_t> receive(int timeoutMs = 2000);
   // One waiting datagram into p (cut at n bytes) without waiting: its

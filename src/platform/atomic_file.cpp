@@ -1,0 +1,170 @@
+#include "platform/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr char kTempMark[] = ".tmp";
+constexpr size_t kTempMarkLen = sizeof kTempMark - 1;
+constexpr size_t kTempRandomLen = 6;  // what mkstemp fills in
+
+bool IsRandomChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// "<target>.tmpXXXXXX": the target's name when `name` is one of ours.
+bool TemporaryOf(const std::string& name, std::string& target) {
+  const size_t suffix = kTempMarkLen + kTempRandomLen;
+  if (name.size() <= suffix) return false;
+  const size_t at = name.size() - suffix;
+  if (name.compare(at, kTempMarkLen, kTempMark) != 0) return false;
+  for (size_t i = at + kTempMarkLen; i < name.size(); ++i)
+    if (!IsRandomChar(name[i])) return false;
+  target = name.substr(0, at);
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the unheld temporaries in `dir`; only those of `target` when it
+// is not empty. A save holds its temporary's lock until it is renamed, and
+// a killed one holds nothing.
+int RemoveTemporaries(const std::string& dir, const std::string& onlyFor) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> candidates;
+  std::string target;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (TemporaryOf(name, target) && (onlyFor.empty() || target == onlyFor)) candidates.push_back(name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : candidates) {
+    const std::string path = dir + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+mode_t NewFileMode() {
+  // What a plain create would give: the umask is only readable by setting it.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool SyncFolder(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a folder; the rename itself is done.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& path) : m_Target(path) {
+  if (path.empty()) return;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real)) m_Target = real;
+  }
+  if (::stat(m_Target.c_str(), &st) == 0) {
+    // Never put a regular file in the place of a folder or a device.
+    if (!S_ISREG(st.st_mode)) return;
+    m_Mode = st.st_mode & 07777;
+    m_Owner = st.st_uid;
+    m_Group = st.st_gid;
+    m_KeepOwner = true;
+  } else {
+    m_Mode = NewFileMode();
+  }
+  RemoveTemporaries(FolderOf(m_Target), NameOf(m_Target));
+  std::string name = m_Target + kTempMark + std::string(kTempRandomLen, 'X');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  ::flock(fd, LOCK_EX);  // marks it as in use for RemoveStaleTemporaries
+  m_Fd = fd;
+  m_Temp = name;
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+void AtomicFile::Abandon() {
+  if (m_Fd < 0) return;
+  ::unlink(m_Temp.c_str());
+  ::close(m_Fd);
+  m_Fd = -1;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+  if (m_Fd < 0 || m_Failed) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t w = ::write(m_Fd, p, size);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      m_Failed = true;
+      return false;
+    }
+    p += w;
+    size -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (m_Fd >= 0 && m_KeepOwner) {
+    // Only a privileged process can give the owner back; a file of our own
+    // stays ours either way.
+    const int ignored = ::fchown(m_Fd, m_Owner, m_Group);
+    (void)ignored;
+  }
+  if (m_Fd < 0 || m_Failed || ::fchmod(m_Fd, m_Mode) != 0 || ::fsync(m_Fd) != 0 ||
+      ::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
+    Abandon();
+    return false;
+  }
+  // Renamed: the lock is given up only now, with the temporary's name gone.
+  ::close(m_Fd);
+  m_Fd = -1;
+  return SyncFolder(FolderOf(m_Target));
+}
+
+bool ReplaceFileWhole(const std::string& path, const void* data, size_t size) {
+  AtomicFile file(path);
+  return file.Write(data, size) && file.Commit();
+}
+
+int RemoveStaleTemporaries(const std::string& dir) { return RemoveTemporaries(dir, ""); }
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The text of a Windows-style profile (".ini") file in memory: "[Section]"
+// lines followed by "Key=Value" lines. Sections and keys compare
+// case-insensitively and values are trimmed (surrounding quotes dropped).
+// Setting a key replaces it in place, or appends it to its section
+// (created at the end when missing), keeping every other line and comment.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProfileText {
+  std::vector<std::string> lines;
+  bool crlf = false;  // lines end in CR LF
+  bool bom = false;   // a UTF-8 byte-order mark in front
+};
+
+ProfileText ParseProfileText(std::string bytes);
+// The file bytes of the text (its line ends and mark kept).
+std::string ProfileTextBytes(const ProfileText& text);
+
+// False when the key is missing.
+bool FindProfileValue(const ProfileText& text, const std::string& section, const std::string& key,
+                      std::string& value);
+// The keys of one section, in file order (empty when there is none).
+std::vector<std::string> ProfileKeysOf(const ProfileText& text, const std::string& section);
+// False, with the text unchanged, for an empty section or key or a line
+// break anywhere in them or the value.
+bool SetProfileValue(ProfileText& text, const std::string& section, const std::string& key,
+                     const std::string& value);
+
+// The leading integer of a value (optional sign and digits), clamped to
+// 32 bits; 0 when it does not start with a number.
+int ProfileValueInt(const std::string& value);
+
+}  // namespace platform

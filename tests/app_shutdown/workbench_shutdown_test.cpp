@@ -1,0 +1,121 @@
+// The whole program ending the way an operator ends it: after curves were
+// drawn, while the cloud download window is open, and while a message box is
+// open. Each run is the real program (application object, windows, event
+// loop, teardown) in a child process, driven by a script of timed steps; the
+// child must end by itself with exit code 0 and its settings saved. Under
+// the sanitizer build a fault in the teardown ends the child with a report
+// instead.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cloud_download_fm.h"
+#include "app/form_main.h"
+#include "app/form_select_device.h"
+#include "app/workbench_run.h"
+#include "model/ini_file.h"
+#include "platform/files.h"
+
+namespace {
+
+using Step = std::function<void(const app::AppWindows&)>;
+
+// Exit codes of the child besides 0.
+constexpr int kDidNotEnd = 3;
+constexpr int kSettingsNotSaved = 4;
+
+// The steps of one run, owned by the selection window. Each step first
+// schedules the next one, so a step that opens a modal window lets the
+// following steps run inside it.
+class Script : public QObject {
+ public:
+  Script(const app::AppWindows& w, std::vector<Step> steps)
+      : QObject(w.FormSelectDevice), w_(w), steps_(std::move(steps)) {}
+  size_t size() const { return steps_.size(); }
+  void run(size_t k) {
+    if (k >= steps_.size()) return;
+    QTimer::singleShot(30, this, [this, k] { run(k + 1); });
+    steps_[k](w_);
+  }
+
+ private:
+  app::AppWindows w_;
+  std::vector<Step> steps_;
+};
+
+// Runs the program with `steps`, 30 ms apart, then exits the process with
+// the program's code. A program still running 10 s after the last step
+// exits with kDidNotEnd.
+[[noreturn]] void RunScripted(std::vector<Step> steps) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char tmpl[] = "/tmp/wb_shutdown_XXXXXX";
+  platform::SetProgramDir(mkdtemp(tmpl));
+  static int argc = 1;
+  static char name[] = "DravoCalibrate";
+  static char* argv[] = {name, nullptr};
+  const int rc = app::RunWorkbench(argc, argv, [&steps](const app::AppWindows& w) {
+    auto* script = new Script(w, std::move(steps));
+    QTimer::singleShot(30, script, [script] { script->run(0); });
+    auto* guard = new QTimer(script);
+    QObject::connect(guard, &QTimer::timeout, [] { std::_Exit(kDidNotEnd); });
+    guard->start(static_cast<int>(script->size()) * 30 + 10000);
+  });
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  if (ini.ReadInteger("Set", "m_DataNoOld") == 0) std::exit(kSettingsNotSaved);
+  std::exit(rc);
+}
+
+// Three file devices with 500 records each, drawn as PM2.5 curves.
+void DrawCurves(const app::AppWindows& w) {
+  TFormMain& f = *w.FormMain;
+  for (int k = 0; k < 3; ++k) {
+    f.m_MonitorDevice->m_AirFile.AddComputedDevice(k);
+    SRecordData* s = f.LiveStore(k);
+    for (int i = 0; i < 500; ++i) {
+      SAirData a{};
+      a.m_PM25 = static_cast<uint16_t>(100 + i + 50 * k);
+      SRecordData_AppendRecord(s, a);
+    }
+  }
+  f.MnPM252Click();
+}
+
+const Step kOk = [](const app::AppWindows& w) { w.FormSelectDevice->ButtonOKClick(); };
+const Step kWait = [](const app::AppWindows&) {};
+const Step kCloseMain = [](const app::AppWindows& w) { w.FormMain->close(); };
+
+TEST(WorkbenchShutdown, EndsCleanlyAfterCurvesWereDrawn) {
+  EXPECT_EXIT(RunScripted({kOk, DrawCurves, kWait, kCloseMain}), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WorkbenchShutdown, EndsCleanlyWhenClosedWithTheCloudWindowOpen) {
+  EXPECT_EXIT(RunScripted({kOk, DrawCurves,
+                           [](const app::AppWindows& w) { w.FormMain->MnDownDataFromCloudClick(); }, kWait,
+                           kCloseMain, kWait,
+                           [](const app::AppWindows& w) { w.SCloudDataDownFm->reject(); }}),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WorkbenchShutdown, EndsCleanlyWhenClosedWithAMessageBoxOpen) {
+  EXPECT_EXIT(RunScripted({kOk, DrawCurves,
+                           [](const app::AppWindows& w) {
+                             // A bad axis top: the conversion message opens.
+                             w.FormMain->EditYTopMax->setText("x");
+                             w.FormMain->ButtonAxisTopClick();
+                           },
+                           kWait, kCloseMain, kWait,
+                           [](const app::AppWindows&) {
+                             if (QWidget* box = QApplication::activeModalWidget()) box->close();
+                           }}),
+              ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

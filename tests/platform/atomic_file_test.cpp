@@ -1,0 +1,147 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "support/save_faults.h"
+#include "support/temp_dir.h"
+
+using platform::AtomicFile;
+using platform::ReadWholeFile;
+using platform::RemoveStaleTemporaries;
+using platform::WriteFileAtomic;
+using testsupport::NamesIn;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::string s;
+  ReadWholeFile(path, s);
+  return s;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicFile, FullDiskLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  const std::string path = dir.file("DravoCalibrate.ini");
+  const std::string old(3000, 'o');
+  ASSERT_TRUE(WriteFileAtomic(path, old));
+  bool written = true;
+  testsupport::WithFileSizeLimit(1000, [&] { written = WriteFileAtomic(path, std::string(5000, 'n')); });
+  EXPECT_FALSE(written);
+  EXPECT_EQ(Read(path), old);
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"DravoCalibrate.ini"});
+}
+
+TEST(AtomicFile, KilledSaveLeavesTheOldOrTheNewFileWhole) {
+  TempDir dir;
+  const std::string path = dir.file("KVTComList.txt");
+  // Big enough that a kill often lands inside the write.
+  const std::string versions[] = {std::string(400000, 'a'), std::string(300000, 'b')};
+  ASSERT_TRUE(WriteFileAtomic(path, versions[0]));
+  testsupport::KillDuringSaves(
+      100, 3000, [&](int k) { WriteFileAtomic(path, versions[k % 2]); },
+      [&](int round) {
+        const std::string now = Read(path);
+        ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+      });
+  // What the killed saves left behind goes at the next start.
+  RemoveStaleTemporaries(dir.path());
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"KVTComList.txt"});
+}
+
+TEST(AtomicFile, RewriteKeepsTheModeAndSymbolicLinks) {
+  TempDir dir;
+  for (mode_t mode : {0600, 0640, 0604, 0755}) {
+    const std::string path = dir.file("m" + std::to_string(mode));
+    ASSERT_TRUE(WriteFileAtomic(path, std::string("old")));
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(WriteFileAtomic(path, std::string("new")));
+    EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
+    EXPECT_EQ(Read(path), "new");
+  }
+  // A new file gets what a plain create gives.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(WriteFileAtomic(dir.file("fresh"), std::string("x")));
+  EXPECT_EQ(ModeOf(dir.file("fresh")), 0666 & ~mask);
+
+  // A privileged process gives a file back to its owner.
+  if (::geteuid() == 0) {
+    const std::string owned = dir.file("owned.ini");
+    ASSERT_TRUE(WriteFileAtomic(owned, std::string("old")));
+    ASSERT_EQ(::chown(owned.c_str(), 1234, 2345), 0);
+    ASSERT_TRUE(WriteFileAtomic(owned, std::string("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
+
+  ASSERT_TRUE(WriteFileAtomic(dir.file("real.ini"), std::string("old")));
+  std::filesystem::create_symlink("real.ini", dir.file("link.ini"));
+  ASSERT_TRUE(WriteFileAtomic(dir.file("link.ini"), std::string("new")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+  EXPECT_EQ(Read(dir.file("real.ini")), "new");
+}
+
+TEST(AtomicFile, NoFileTakesThePlaceOfAFolderOrADevice) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  for (const char* name : {"folder", "pipe"}) {
+    SCOPED_TRACE(name);
+    AtomicFile f(dir.file(name));
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_FALSE(f.Commit());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"folder", "pipe"}));
+}
+
+TEST(AtomicFile, UncommittedFileChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("a.csv");
+  ASSERT_TRUE(WriteFileAtomic(path, std::string("old")));
+  {
+    AtomicFile f(path);
+    ASSERT_TRUE(f.IsOpen());
+    EXPECT_TRUE(f.Write("new", 3));
+  }
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.csv"});
+}
+
+TEST(AtomicFile, StaleTemporariesGoButASaveInProgressAndOtherFilesStay) {
+  TempDir dir;
+  const std::vector<std::string> stale = {"a.str.tmpAb12Cd", "DravoCalibrate.ini.tmpzzzzzz"};
+  const std::vector<std::string> kept = {"a.str", "a.tmp", "b.tmpABC", "c.tmpABCDE!", "notes.txt", ".tmp123456"};
+  for (const auto& n : kept) ASSERT_TRUE(WriteFileAtomic(dir.file(n), std::string("x")));
+  for (const auto& n : stale) ASSERT_TRUE(WriteFileAtomic(dir.file(n), std::string("x")));
+  std::filesystem::create_directory(dir.file("d.tmpQWERTY"));
+  AtomicFile inProgress(dir.file("live.csv"));
+  ASSERT_TRUE(inProgress.IsOpen());
+
+  EXPECT_EQ(RemoveStaleTemporaries(dir.path()), int(stale.size()));
+  std::vector<std::string> left = NamesIn(dir.path());
+  ASSERT_EQ(left.size(), kept.size() + 2);  // the folder and the save in progress
+  for (const auto& n : kept) EXPECT_NE(std::find(left.begin(), left.end(), n), left.end()) << n;
+  EXPECT_TRUE(inProgress.Write("y", 1));
+  EXPECT_TRUE(inProgress.Commit());
+  EXPECT_EQ(Read(dir.file("live.csv")), "y");
+}
+
+}  // namespace
