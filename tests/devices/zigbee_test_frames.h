@@ -20,10 +20,16 @@ inline Bytes DeviceFrame(uint8_t seed) {
 
 // 7E L addr-lo addr-hi node data... CE
 inline Bytes CoordFrame(uint16_t addr, uint8_t node, const Bytes& data) {
-  Bytes f{0x7E, static_cast<uint8_t>(data.size() + 4), static_cast<uint8_t>(addr & 0xFF),
-          static_cast<uint8_t>(addr >> 8), node};
-  f.insert(f.end(), data.begin(), data.end());
-  f.push_back(0xCE);
+  // Sized once and filled in place: growing a five-byte initialiser list with
+  // insert() trips a false out-of-bounds warning in optimised builds.
+  Bytes f(data.size() + 6);
+  f[0] = 0x7E;
+  f[1] = static_cast<uint8_t>(data.size() + 4);
+  f[2] = static_cast<uint8_t>(addr & 0xFF);
+  f[3] = static_cast<uint8_t>(addr >> 8);
+  f[4] = node;
+  for (size_t i = 0; i < data.size(); ++i) f[5 + i] = data[i];
+  f.back() = 0xCE;
   return f;
 }
 
