@@ -35,8 +35,6 @@ void SetLabelColour(QLabel* label, const QColor& c) {
   label->setAutoFillBackground(true);
 }
 
-std::string Text(const QLineEdit* e) { return Utf8(e->text()); }
-
 void ShowConvertError(const platform::ConvertError& e) {
   platform::ShowMessage(e.what(), "", platform::MsgKind::Stop);
 }
@@ -156,7 +154,7 @@ void TFormMain::BuildCalibrationWidgets() {
 
 void TFormMain::ButtonScaleCalibrateClick() {
   SMonitorDevice& md = *m_MonitorDevice;
-  const std::string newText = Text(EditNewPM25);
+  const std::string newText = Utf8(EditNewPM25->text());
   double probe = 0;
   if (!platform::TryStrToFloat(newText, probe)) {
     platform::ShowMessage(calmath::kMsgNotNumber);
@@ -593,12 +591,11 @@ template <class T>
 void ParseInto(const QLineEdit* e, qsizetype minLength, T& target) {
   // The length counts characters as typed, not bytes of their encoding.
   if (e->text().size() < minLength) return;
-  const std::string text = Text(e);
   try {
     if constexpr (std::is_integral_v<T>)
-      target = platform::StrToInt(text);
+      target = app::EditInt(e);
     else
-      target = static_cast<T>(platform::StrToFloat(text));
+      target = static_cast<T>(app::EditFloat(e));
   } catch (const platform::ConvertError& err) {
     ShowConvertError(err);
   }
