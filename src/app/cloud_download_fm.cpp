@@ -100,8 +100,7 @@ TSCloudDataDownFm::TSCloudDataDownFm(QWidget* parent) : QDialog(parent) {
   BitBtn1->setDefault(true);
   BitBtn2 = new QPushButton(Q("Cancel"), this);
   BitBtn2->setObjectName("BitBtn2");
-  ListBoxUser = new app::VclListBox(this);
-  ListBoxUser->setObjectName("ListBoxUser");
+  ListBoxUser = app::MakeListBox(this, "ListBoxUser");
 
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0);

@@ -85,8 +85,7 @@ void TFormMain::BuildAnalysisWidgets() {
   ButtonWaveInfo = new QPushButton(QString::fromUtf8("WaveIno"), box);
   ButtonWaveInfo->setObjectName("ButtonWaveInfo");
   form->addRow(ButtonWaveInfo);
-  ListBoxLineR = new app::VclListBox(box);
-  ListBoxLineR->setObjectName("ListBoxLineR");
+  ListBoxLineR = app::MakeListBox(box, "ListBoxLineR");
   form->addRow(ListBoxLineR);
   if (TabSheet24) {
     if (!TabSheet24->layout()) new QVBoxLayout(TabSheet24);
