@@ -1,6 +1,6 @@
 // The whole program ending the way an operator ends it: after curves were
 // drawn, while the cloud download window is open, and while a message box is
-// open. Each run is the real program (application object, windows, event
+// open; and its command line as typed. Each run is the real program (application object, windows, event
 // loop, teardown) in a child process, driven by a script of timed steps; the
 // child must end by itself with exit code 0 and its settings saved. Under
 // the sanitizer build a fault in the teardown ends the child with a report
@@ -27,9 +27,10 @@ namespace {
 
 using Step = std::function<void(const app::AppWindows&)>;
 
-// Exit codes of the child besides 0.
+// Exit codes of the child besides 0 (and the program's own).
 constexpr int kDidNotEnd = 3;
 constexpr int kSettingsNotSaved = 4;
+constexpr int kWrongPages = 5;
 
 // The steps of one run, owned by the selection window. Each step first
 // schedules the next one, so a step that opens a modal window lets the
@@ -50,16 +51,21 @@ class Script : public QObject {
   std::vector<Step> steps_;
 };
 
-// Runs the program with `steps`, 30 ms apart, then exits the process with
-// the program's code. A program still running 10 s after the last step
-// exits with kDidNotEnd.
-[[noreturn]] void RunScripted(std::vector<Step> steps) {
+// Runs the program (with `option` on its command line, when given) with
+// `steps`, 30 ms apart, then exits the process with the program's code. A
+// program still running 10 s after the last step exits with kDidNotEnd.
+[[noreturn]] void RunScripted(std::vector<Step> steps, const char* option = nullptr) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   char tmpl[] = "/tmp/wb_shutdown_XXXXXX";
   platform::SetProgramDir(mkdtemp(tmpl));
-  static int argc = 1;
   static char name[] = "DravoCalibrate";
-  static char* argv[] = {name, nullptr};
+  static std::string optionText;
+  static char* argv[3];
+  static int argc;
+  optionText = option ? option : "";
+  argv[0] = name;
+  argv[1] = option ? optionText.data() : nullptr;
+  argc = option ? 2 : 1;
   const int rc = app::RunWorkbench(argc, argv, [&steps](const app::AppWindows& w) {
     auto* script = new Script(w, std::move(steps));
     QTimer::singleShot(30, script, [script] { script->run(0); });
@@ -67,6 +73,7 @@ class Script : public QObject {
     QObject::connect(guard, &QTimer::timeout, [] { std::_Exit(kDidNotEnd); });
     guard->start(static_cast<int>(script->size()) * 30 + 10000);
   });
+  if (rc != 0) std::exit(rc);
   SIniFile ini;
   ini.SetFileName(kSettingsFileName);
   if (ini.ReadInteger("Set", "m_DataNoOld") == 0) std::exit(kSettingsNotSaved);
@@ -116,6 +123,25 @@ TEST(WorkbenchShutdown, EndsCleanlyWhenClosedWithAMessageBoxOpen) {
                              if (QWidget* box = QApplication::activeModalWidget()) box->close();
                            }}),
               ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WorkbenchStart, AMistypedOptionEndsTheProgramWithItsUsage) {
+  EXPECT_EXIT(RunScripted({}, "--engineerng"), ::testing::ExitedWithCode(2),
+              "DravoCalibrate: unknown option: --engineerng\nusage: DravoCalibrate \\[--engineering\\]");
+}
+
+TEST(WorkbenchStart, TheEngineeringOptionKeepsTheEngineeringPages) {
+  for (const char* option : {static_cast<const char*>(nullptr), "--engineering"}) {
+    SCOPED_TRACE(option ? option : "no option");
+    const bool want = option != nullptr;
+    const Step pagesShown = [want](const app::AppWindows& w) {
+      const TFormMain& f = *w.FormMain;
+      for (QWidget* page : {f.TabSheet26, f.TabSheet2, f.TabSheet3, f.TabSheet23, f.TabSheet24})
+        if (app::IsTabVisible(page) != want) std::_Exit(kWrongPages);
+      if (f.MnDebug->isVisible() != want) std::_Exit(kWrongPages);
+    };
+    EXPECT_EXIT(RunScripted({kOk, pagesShown, kCloseMain}, option), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
