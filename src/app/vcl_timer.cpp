@@ -6,6 +6,28 @@
 
 namespace app {
 
+namespace {
+
+// Shows the queued messages (platform::FlushMessages) at the next turn of
+// the event loop; asking again before then changes nothing.
+void PostMessageFlush() {
+  static bool posted = false;
+  if (posted || !QCoreApplication::instance()) return;
+  posted = true;
+  // From the event loop, never from inside this timer's own signal: Qt does
+  // not run a timer again while its signal is being handled, so a box
+  // opened there would stop it.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [] {
+        posted = false;
+        platform::FlushMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
 VclTimer::VclTimer(int intervalMs, QObject* parent) : QObject(parent), interval_(intervalMs) {
   connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
 }
@@ -43,22 +65,6 @@ void VclTimer::fire() {
     OnTimer();
   }
   if (platform::PendingMessages() > 0) PostMessageFlush();
-}
-
-void PostMessageFlush() {
-  static bool posted = false;
-  if (posted || !QCoreApplication::instance()) return;
-  posted = true;
-  // From the event loop, never from inside this timer's own signal: Qt does
-  // not run a timer again while its signal is being handled, so a box
-  // opened there would stop it.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [] {
-        posted = false;
-        platform::FlushMessages();
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace app

@@ -36,8 +36,4 @@ class VclTimer : public QObject {
   bool inTick_ = false;
 };
 
-// Shows the queued messages (platform::FlushMessages) at the next turn of
-// the event loop; asking again before then changes nothing.
-void PostMessageFlush();
-
 }  // namespace app
