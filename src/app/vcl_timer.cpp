@@ -1,6 +1,7 @@
 #include "app/vcl_timer.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 #include "platform/hooks.h"
 
@@ -55,11 +56,7 @@ void VclTimer::fire() {
   {
     // Cleared however the handler ends: a tick left marked as running would
     // stop this timer for good.
-    struct Tick {
-      explicit Tick(bool& b) : b_(b) { b_ = true; }
-      ~Tick() { b_ = false; }
-      bool& b_;
-    } tick(inTick_);
+    const QScopedValueRollback<bool> tick(inTick_, true);
     // A box opened inside the tick would hold every following tick.
     platform::DeferMessages deferred;
     OnTimer();
