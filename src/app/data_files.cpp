@@ -12,7 +12,7 @@
 namespace datafiles {
 
 void RemoveStaleTemporaries() {
-  for (const char* folder : {"", "PCUsbData", "WaveData", "TSIData"})
+  for (const char* folder : {"", kDataFolder, kWaveFolder, kTsiFolder})
     platform::RemoveStaleTemporaries(platform::ProgramPath(folder));
 }
 

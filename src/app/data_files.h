@@ -14,6 +14,11 @@ class SPMData;
 namespace datafiles {
 
 // ---- files beside the program
+// The data folders beside the program: recordings and exports, raw AD
+// recordings, reference-instrument files.
+inline constexpr const char* kDataFolder = "PCUsbData";
+inline constexpr const char* kWaveFolder = "WaveData";
+inline constexpr const char* kTsiFolder = "TSIData";
 // Removes the temporaries that saves cut short by a crash left in the
 // program's folder and its data folders; run at start-up.
 void RemoveStaleTemporaries();

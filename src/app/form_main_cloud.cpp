@@ -10,6 +10,7 @@
 
 #include "app/app_windows.h"
 #include "app/cloud_download_fm.h"
+#include "app/data_files.h"
 #include "app/form_main.h"
 #include "app/modal_hook.h"
 #include "platform/files.h"
@@ -145,7 +146,7 @@ void TFormMain::MnCloudStopTranceDataClick() {
 
 void TFormMain::OpenFileTSI1Click() {
   const std::vector<std::string> files =
-      app::OpenFileNames("", platform::ProgramPath("TSIData"), "TSI文件(*.csv)");
+      app::OpenFileNames("", platform::ProgramPath(datafiles::kTsiFolder), "TSI文件(*.csv)");
   if (files.empty()) return;
 
   Timer1->SetEnabled(false);

@@ -29,8 +29,8 @@ constexpr platform::Rgb kGreen{0, 128, 0};
 constexpr platform::Rgb kBlue{0, 0, 255};
 constexpr platform::Rgb kBlack{0, 0, 0};
 
-const char* const kDataFolder = "PCUsbData";
-const char* const kWaveFolder = "WaveData";
+using datafiles::kDataFolder;
+using datafiles::kWaveFolder;
 
 std::string DataFolder() { return platform::ProgramPath(kDataFolder) + "/"; }
 

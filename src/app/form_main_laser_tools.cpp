@@ -20,6 +20,7 @@
 
 #include "app/analysis_laser.h"
 #include "app/analysis_edits.h"
+#include "app/data_files.h"
 #include "app/form_main.h"
 #include "app/modal_hook.h"
 #include "app/vcl_list_box.h"
@@ -205,7 +206,7 @@ void TFormMain::AnalysisProgress(int done, int total) {
 void TFormMain::MnOpenLaserPMDataADFileClick() {
   Guarded([this] {
     const int step = analysis::ScanStep(EditInt(EditSteps));
-    const std::string dir = platform::ProgramPath("WaveData");
+    const std::string dir = platform::ProgramPath(datafiles::kWaveFolder);
     const std::vector<std::string> names = app::OpenFileNames("", dir, "波形文件(*.bin)");
     if (names.empty()) return;
     Timer1->SetEnabled(false);
