@@ -1,6 +1,6 @@
 // The whole program ending the way an operator ends it: after curves were
 // drawn, while the cloud download window is open, and while a message box is
-// open; and its command line as typed. Each run is the real program (application object, windows, event
+// open; and its start: the command line as typed, what a crash left behind. Each run is the real program (application object, windows, event
 // loop, teardown) in a child process, driven by a script of timed steps; the
 // child must end by itself with exit code 0 and its settings saved. Under
 // the sanitizer build a fault in the teardown ends the child with a report
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using Step = std::function<void(const app::AppWindows&)>;
 constexpr int kDidNotEnd = 3;
 constexpr int kSettingsNotSaved = 4;
 constexpr int kWrongPages = 5;
+constexpr int kStaleFileLeft = 6;
 
 // The steps of one run, owned by the selection window. Each step first
 // schedules the next one, so a step that opens a modal window lets the
@@ -54,10 +56,13 @@ class Script : public QObject {
 // Runs the program (with `option` on its command line, when given) with
 // `steps`, 30 ms apart, then exits the process with the program's code. A
 // program still running 10 s after the last step exits with kDidNotEnd.
-[[noreturn]] void RunScripted(std::vector<Step> steps, const char* option = nullptr) {
+// `beforeStart` runs in the program's fresh folder before the program does.
+[[noreturn]] void RunScripted(std::vector<Step> steps, const char* option = nullptr,
+                              const std::function<void()>& beforeStart = {}) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   char tmpl[] = "/tmp/wb_shutdown_XXXXXX";
   platform::SetProgramDir(mkdtemp(tmpl));
+  if (beforeStart) beforeStart();
   static char name[] = "DravoCalibrate";
   static std::string optionText;
   static char* argv[3];
@@ -142,6 +147,25 @@ TEST(WorkbenchStart, TheEngineeringOptionKeepsTheEngineeringPages) {
     };
     EXPECT_EXIT(RunScripted({kOk, pagesShown, kCloseMain}, option), ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A save cut short by a crash left its temporary beside a recording; the
+// next start removes it before the operator sees anything, and keeps the
+// recording.
+TEST(WorkbenchStart, TemporariesACrashLeftAreGoneAtTheNextStart) {
+  const std::string temp = "PCUsbData/dev1_150814_103045.str.tmpQ1w2E3";
+  const std::string kept = "PCUsbData/dev1_150814_103045.str";
+  const auto leftBehind = [&] {
+    platform::EnsureDir(platform::ProgramPath("PCUsbData"));
+    // The recording first: writing it clears its own temporaries.
+    for (const std::string& n : {kept, temp})
+      if (!platform::WriteFileAtomic(platform::ProgramPath(n), std::string("x"))) std::_Exit(kStaleFileLeft);
+  };
+  const Step checked = [&](const app::AppWindows&) {
+    if (std::filesystem::exists(platform::ProgramPath(temp)) || !std::filesystem::exists(platform::ProgramPath(kept)))
+      std::_Exit(kStaleFileLeft);
+  };
+  EXPECT_EXIT(RunScripted({checked, kOk, kCloseMain}, nullptr, leftBehind), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
