@@ -283,7 +283,9 @@ std::string TFormSelectDevice::PortText(int port) {
 }
 
 std::string TFormSelectDevice::ModelNamePart(const std::string& line) {
-  return line.size() > 7 ? line.substr(7) : std::string();
+  // The model runs to the next ",": the relay's four digits end one later.
+  const size_t end = line.size() > 3 ? line.find(',', 3) : std::string::npos;
+  return end == std::string::npos ? std::string() : line.substr(end + 1);
 }
 
 std::string TFormSelectDevice::TypeNamePart() const {

@@ -63,7 +63,8 @@ class TFormSelectDevice : public QWidget {
   void FillDeviceList();
   // Port number as two digits below 10 ("03"), else its decimal text.
   static std::string PortText(int port);
-  // A port-list line from its 8th character on (model name and kind word).
+  // A port-list line after its model (model name and kind word): from the
+  // character after the "," that ends the model, the 8th for three digits.
   static std::string ModelNamePart(const std::string& line);
   // The type string from its 6th character on (model name and kind word).
   std::string TypeNamePart() const;

@@ -311,6 +311,16 @@ TEST_F(FormSelectDeviceTest, ManualModeWritesCommentedModeLineAndKeepsOtherLines
   EXPECT_EQ(ReadList(), want);
 }
 
+// The relay's line carries a four-digit model: its row still names the
+// type after the model, as every other row does.
+TEST_F(FormSelectDeviceTest, ManualRowsNameTheTypeAfterAModelOfAnyLength) {
+  WriteList({"//00,240,VXL240激光检测仪", kLine240, "07,2198,继电器"});
+  auto form = Make();
+  form->FormShow();
+  form->SetComModeIndex(1);
+  EXPECT_EQ(Rows(form->ListBoxDeviceList), (std::vector<std::string>{"COM05->VXL240激光检测仪", "COM07->继电器"}));
+}
+
 TEST_F(FormSelectDeviceTest, AutomaticModeListsEveryPortForTheModel) {
   WriteList({"00,120,VXA120激光传感器", kLine240});
   auto form = Make();
