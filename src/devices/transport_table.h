@@ -20,9 +20,8 @@ struct TransportOps {
   // their frames come through `poll` (or not at all).
   bool readPerDevice;
   int (*count)(const SMonitorDevice&);
-  // The device in a vector slot / with a device number; null when none.
+  // The device in a vector slot; null when none.
   KVTDeviceInfo* (*device)(SMonitorDevice&, int slot);
-  KVTDeviceInfo* (*find)(SMonitorDevice&, int devNo);
   // Sends a frame to the device: `commandLength` bytes on a direct link,
   // the whole 19-byte frame otherwise. The transport's result (> 0: the
   // bytes sent).
