@@ -54,7 +54,6 @@ KVTDeviceInfo* ZigbeeDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Zig
 int ZigbeeSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Zigbee.SendNodeFrame(d.m_ZigbeeAddr, frame);
 }
-int ZigbeePoll(SMonitorDevice& m, int& devNo, uint8_t* frame) { return m.m_Zigbee.PollFrame(devNo, frame); }
 
 // ---- LAN: one datagram received per read, then one frame of the device.
 
@@ -74,9 +73,6 @@ KVTDeviceInfo* CloudDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Clou
 int CloudSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Cloud.WriteData(d.m_Slot, frame, kvt::kLongFrameLen);
 }
-int CloudPoll(SMonitorDevice& m, int& devNo, uint8_t* frame) {
-  return m.m_Cloud.IsActive() ? m.m_Cloud.ReadData(devNo, frame) : 0;
-}
 
 // ---- files: nothing goes out or comes in.
 
@@ -89,12 +85,12 @@ int NoRead(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return 0; }
 int NoSend(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return -3; }
 
 const std::array<TransportOps, kTransportKinds> kTable = {{
-    {kTransportUsb, &SMonitorDevice::m_UseUsb, true, UsbCount, UsbDevice, UsbSend, UsbRead, nullptr},
-    {kTransportSerial, &SMonitorDevice::m_UseSerial, true, SerialCount, SerialDevice, SerialSend, SerialRead, nullptr},
-    {kTransportZigbee, &SMonitorDevice::m_UseZigbee, false, ZigbeeCount, ZigbeeDevice, ZigbeeSend, NoRead, ZigbeePoll},
-    {kTransportEthernet, &SMonitorDevice::m_UseEthernet, true, NetCount, NetDevice, NetSend, NetRead, nullptr},
-    {kTransportCloud, &SMonitorDevice::m_UseCloud, false, CloudCount, CloudDevice, CloudSend, NoRead, CloudPoll},
-    {kTransportFile, nullptr, false, FileCount, FileDevice, NoSend, NoRead, nullptr},
+    {kTransportUsb, &SMonitorDevice::m_UseUsb, true, UsbCount, UsbDevice, UsbSend, UsbRead},
+    {kTransportSerial, &SMonitorDevice::m_UseSerial, true, SerialCount, SerialDevice, SerialSend, SerialRead},
+    {kTransportZigbee, &SMonitorDevice::m_UseZigbee, false, ZigbeeCount, ZigbeeDevice, ZigbeeSend, NoRead},
+    {kTransportEthernet, &SMonitorDevice::m_UseEthernet, true, NetCount, NetDevice, NetSend, NetRead},
+    {kTransportCloud, &SMonitorDevice::m_UseCloud, false, CloudCount, CloudDevice, CloudSend, NoRead},
+    {kTransportFile, nullptr, false, FileCount, FileDevice, NoSend, NoRead},
 }};
 
 }  // namespace
