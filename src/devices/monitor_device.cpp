@@ -21,6 +21,24 @@ SMonitorDevice::SMonitorDevice(UsbApi usbApi, uint16_t lanPort)
 
 SMonitorDevice::~SMonitorDevice() = default;
 
+namespace {
+
+// Calls f(kind, slot, record) for every device, transport by transport.
+template <class F>
+void ForEachDevice(SMonitorDevice& m, F&& f) {
+  for (const TransportOps& t : Transports())
+    for (int slot = 0; slot < t.count(m); ++slot) f(t.kind, slot, *t.device(m, slot));
+}
+
+// The entry for device number n (>= 0) of a table by number, grown to hold it.
+template <class T>
+T& EntryOf(std::vector<T>& byNumber, int n) {
+  if (size_t(n) >= byNumber.size()) byNumber.resize(size_t(n) + 1);
+  return byNumber[size_t(n)];
+}
+
+}  // namespace
+
 int64_t SMonitorDevice::nowSeconds() { return platform::DateTimeToSeconds(platform::Now()); }
 
 int SMonitorDevice::GetDeviceCount(int selector) const {
@@ -52,14 +70,9 @@ KVTDeviceInfo* SMonitorDevice::indexed(int n) {
 
 void SMonitorDevice::rebuildIndex() {
   m_Index.assign(size_t(std::max(m_DevCounter, 0)), DeviceRef{});
-  for (const TransportOps& t : Transports()) {
-    for (int slot = 0; slot < t.count(*this); ++slot) {
-      const int n = t.device(*this, slot)->m_DevNo;
-      if (n < 0) continue;
-      if (size_t(n) >= m_Index.size()) m_Index.resize(size_t(n) + 1);
-      m_Index[size_t(n)] = DeviceRef{t.kind, slot};
-    }
-  }
+  ForEachDevice(*this, [&](int kind, int slot, const KVTDeviceInfo& d) {
+    if (d.m_DevNo >= 0) EntryOf(m_Index, d.m_DevNo) = DeviceRef{kind, slot};
+  });
 }
 
 KVTDeviceInfo* SMonitorDevice::GetDevice(int n) {
@@ -78,14 +91,10 @@ const KVTDeviceInfo* SMonitorDevice::GetDevice(int n) const {
 
 std::vector<std::string> SMonitorDevice::DeviceLabels() const {
   std::vector<std::string> labels(size_t(std::max(m_DevCounter, 0)));
-  for (const TransportOps& t : Transports()) {
-    for (int slot = 0; slot < t.count(*this); ++slot) {
-      const KVTDeviceInfo* d = t.device(const_cast<SMonitorDevice&>(*this), slot);
-      if (d->m_DevNo < 0) continue;
-      if (size_t(d->m_DevNo) >= labels.size()) labels.resize(size_t(d->m_DevNo) + 1);
-      labels[size_t(d->m_DevNo)] = d->GetLabel();
-    }
-  }
+  // Reading labels changes no device.
+  ForEachDevice(const_cast<SMonitorDevice&>(*this), [&](int, int, const KVTDeviceInfo& d) {
+    if (d.m_DevNo >= 0) EntryOf(labels, d.m_DevNo) = d.GetLabel();
+  });
   return labels;
 }
 
@@ -93,13 +102,10 @@ void SMonitorDevice::RenumberDevices(const std::vector<std::string>& labelsBefor
   // Every device, in the order of its number.
   std::vector<KVTDeviceInfo*> all;
   int top = m_DevCounter;
-  for (const TransportOps& t : Transports()) {
-    for (int slot = 0; slot < t.count(*this); ++slot) {
-      KVTDeviceInfo* d = t.device(*this, slot);
-      all.push_back(d);
-      top = std::max(top, d->m_DevNo + 1);
-    }
-  }
+  ForEachDevice(*this, [&](int, int, KVTDeviceInfo& d) {
+    all.push_back(&d);
+    top = std::max(top, d.m_DevNo + 1);
+  });
   std::stable_sort(all.begin(), all.end(),
                    [](const KVTDeviceInfo* a, const KVTDeviceInfo* b) { return a->m_DevNo < b->m_DevNo; });
 

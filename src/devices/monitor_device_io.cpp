@@ -72,7 +72,7 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
   if (!m_Zigbee.IsActive()) return 0;
   uint8_t frame[zigbee::kMaxFrame] = {};
   int devNo = -1;
-  const int len = TransportOf(kTransportZigbee)->poll(*this, devNo, frame);
+  const int len = m_Zigbee.PollFrame(devNo, frame);
   if (len <= 0 || devNo < 0) return 0;
   devIndex = devNo;
   const int r = OnDeviceData(devNo, frame, len);
@@ -87,9 +87,10 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
 
 int SMonitorDevice::PollCloud(int& devIndex) {
   devIndex = -1;
+  if (!m_Cloud.IsActive()) return 0;
   uint8_t frame[kvt::kLongFrameLen] = {};
   int devNo = -1;
-  const int len = TransportOf(kTransportCloud)->poll(*this, devNo, frame);
+  const int len = m_Cloud.ReadData(devNo, frame);
   if (len <= 0 || devNo < 0) return 0;
   devIndex = devNo;
   // Logged as it arrived, before decoding changes anything in place.

@@ -17,7 +17,6 @@ KVTDeviceInfo* InfoOf(T* d) {
 
 int UsbCount(const SMonitorDevice& m) { return m.m_Usb.GetDeviceCount(); }
 KVTDeviceInfo* UsbDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Usb.GetDevice(slot)); }
-KVTDeviceInfo* UsbFind(SMonitorDevice& m, int devNo) { return m.m_Usb.FindDevice(devNo); }
 int UsbSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int len) {
   return len > 0 ? m.m_Usb.WriteUsbData(d.m_Slot, frame, len) : 0;
 }
@@ -32,7 +31,6 @@ int UsbRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capacit
 
 int SerialCount(const SMonitorDevice& m) { return m.m_Coms.Count(); }
 KVTDeviceInfo* SerialDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Coms.GetPort(slot)); }
-KVTDeviceInfo* SerialFind(SMonitorDevice& m, int devNo) { return m.m_Coms.FindCom(devNo); }
 int SerialSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int len) {
   LPSTDCom* port = m.m_Coms.GetPort(d.m_Slot);
   return len > 0 && port ? port->WriteData(frame, len) : 0;
@@ -53,17 +51,14 @@ int SerialRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capa
 
 int ZigbeeCount(const SMonitorDevice& m) { return m.m_Zigbee.GetDeviceCount(); }
 KVTDeviceInfo* ZigbeeDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Zigbee.GetDevice(slot)); }
-KVTDeviceInfo* ZigbeeFind(SMonitorDevice& m, int devNo) { return m.m_Zigbee.FindDeviceById(devNo); }
 int ZigbeeSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Zigbee.SendNodeFrame(d.m_ZigbeeAddr, frame);
 }
-int ZigbeePoll(SMonitorDevice& m, int& devNo, uint8_t* frame) { return m.m_Zigbee.PollFrame(devNo, frame); }
 
 // ---- LAN: one datagram received per read, then one frame of the device.
 
 int NetCount(const SMonitorDevice& m) { return m.m_Ethernet.GetDeviceCount(); }
 KVTDeviceInfo* NetDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Ethernet.GetDevice(slot)); }
-KVTDeviceInfo* NetFind(SMonitorDevice& m, int devNo) { return m.m_Ethernet.FindDeviceById(devNo); }
 int NetSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Ethernet.WriteData(d.m_Slot, frame, kvt::kLongFrameLen);
 }
@@ -75,19 +70,14 @@ int NetRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capacit
 
 int CloudCount(const SMonitorDevice& m) { return m.m_Cloud.GetDeviceCount(); }
 KVTDeviceInfo* CloudDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Cloud.GetDevice(slot)); }
-KVTDeviceInfo* CloudFind(SMonitorDevice& m, int devNo) { return m.m_Cloud.FindDeviceById(devNo); }
 int CloudSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Cloud.WriteData(d.m_Slot, frame, kvt::kLongFrameLen);
-}
-int CloudPoll(SMonitorDevice& m, int& devNo, uint8_t* frame) {
-  return m.m_Cloud.IsActive() ? m.m_Cloud.ReadData(devNo, frame) : 0;
 }
 
 // ---- files: nothing goes out or comes in.
 
 int FileCount(const SMonitorDevice& m) { return m.m_AirFile.GetDeviceCount(); }
 KVTDeviceInfo* FileDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_AirFile.GetDevice(slot)); }
-KVTDeviceInfo* FileFind(SMonitorDevice& m, int devNo) { return m.m_AirFile.FindDeviceById(devNo); }
 
 // Transports whose frames do not come by a read of the device.
 int NoRead(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return 0; }
@@ -95,16 +85,12 @@ int NoRead(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return 0; }
 int NoSend(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return -3; }
 
 const std::array<TransportOps, kTransportKinds> kTable = {{
-    {kTransportUsb, &SMonitorDevice::m_UseUsb, true, UsbCount, UsbDevice, UsbFind, UsbSend, UsbRead, nullptr},
-    {kTransportSerial, &SMonitorDevice::m_UseSerial, true, SerialCount, SerialDevice, SerialFind, SerialSend,
-     SerialRead, nullptr},
-    {kTransportZigbee, &SMonitorDevice::m_UseZigbee, false, ZigbeeCount, ZigbeeDevice, ZigbeeFind, ZigbeeSend,
-     NoRead, ZigbeePoll},
-    {kTransportEthernet, &SMonitorDevice::m_UseEthernet, true, NetCount, NetDevice, NetFind, NetSend, NetRead,
-     nullptr},
-    {kTransportCloud, &SMonitorDevice::m_UseCloud, false, CloudCount, CloudDevice, CloudFind, CloudSend, NoRead,
-     CloudPoll},
-    {kTransportFile, nullptr, false, FileCount, FileDevice, FileFind, NoSend, NoRead, nullptr},
+    {kTransportUsb, &SMonitorDevice::m_UseUsb, true, UsbCount, UsbDevice, UsbSend, UsbRead},
+    {kTransportSerial, &SMonitorDevice::m_UseSerial, true, SerialCount, SerialDevice, SerialSend, SerialRead},
+    {kTransportZigbee, &SMonitorDevice::m_UseZigbee, false, ZigbeeCount, ZigbeeDevice, ZigbeeSend, NoRead},
+    {kTransportEthernet, &SMonitorDevice::m_UseEthernet, true, NetCount, NetDevice, NetSend, NetRead},
+    {kTransportCloud, &SMonitorDevice::m_UseCloud, false, CloudCount, CloudDevice, CloudSend, NoRead},
+    {kTransportFile, nullptr, false, FileCount, FileDevice, NoSend, NoRead},
 }};
 
 }  // namespace

@@ -17,12 +17,12 @@ struct TransportOps {
   // The manager's flag that switches the transport on; null: always on.
   uint8_t SMonitorDevice::*flag;
   // Whether the acquisition tick reads its devices one by one; otherwise
-  // their frames come through `poll` (or not at all).
+  // their frames come through the manager's ZigBee and cloud polls (or not
+  // at all).
   bool readPerDevice;
   int (*count)(const SMonitorDevice&);
-  // The device in a vector slot / with a device number; null when none.
+  // The device in a vector slot; null when none.
   KVTDeviceInfo* (*device)(SMonitorDevice&, int slot);
-  KVTDeviceInfo* (*find)(SMonitorDevice&, int devNo);
   // Sends a frame to the device: `commandLength` bytes on a direct link,
   // the whole 19-byte frame otherwise. The transport's result (> 0: the
   // bytes sent).
@@ -30,9 +30,6 @@ struct TransportOps {
   // One read of the device into `buf` (room for `capacity` bytes): the
   // length read, 0 when nothing came.
   int (*read)(SMonitorDevice&, const KVTDeviceInfo&, uint8_t* buf, int capacity);
-  // One frame from any of the transport's devices (`devNo` its number);
-  // null for transports read device by device.
-  int (*poll)(SMonitorDevice&, int& devNo, uint8_t* frame);
 };
 
 inline constexpr int kTransportKinds = 6;

@@ -40,9 +40,10 @@ class LibUsbIO {
   // library is not open or the slot is bad (see SUsbDevice for the rest).
   int ReadUsbData(int slot, uint8_t* buf, int length);
   int WriteUsbData(int slot, const uint8_t* bytes, int length);
-  // One device frame of up to `length` bytes: a report of length + 1 read,
-  // its leading report number dropped. The frame's length, 0 when nothing
-  // (or only the report number) came.
+  // One device frame of up to `length` bytes: a report of length + 1 read
+  // into `frame` (which must hold length + 1 bytes), its leading report
+  // number dropped. The frame's length, 0 when nothing (or only the report
+  // number) came.
   int ReadFrame(int slot, uint8_t* frame, int length);
   // The record of the first device with that device number, or null.
   KVTDeviceInfo* FindDevice(int devNo);

@@ -154,8 +154,7 @@ int KVTDeviceInfo::AddPendingSequence(uint16_t seq) {
 }
 
 bool KVTDeviceInfo::IsPendingSequence(uint16_t seq) const {
-  const int n = std::min(m_PendingCount < 0 ? 0 : m_PendingCount > kMaxPending ? kMaxPending : m_PendingCount,
-                         static_cast<int>(m_Pending.size()));
+  const int n = std::clamp(m_PendingCount, 0, std::min(kMaxPending, static_cast<int>(m_Pending.size())));
   // Replies answer the latest sends, so the newest numbers are looked at
   // first; the rest is swept without an early exit, which compilers turn
   // into wide compares (a number never sent costs one short sweep).
