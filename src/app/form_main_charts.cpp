@@ -397,7 +397,7 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
   // millions of points is filled at the speed of a copy.
   std::vector<float> values;
   const auto flush = [&] {
-    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, SeriesColor(n));
+    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, DeviceColour(n));
     values.clear();
   };
   if (mode != 23 && mode != 14) {
