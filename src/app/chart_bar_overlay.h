@@ -25,7 +25,6 @@ class ChartBarOverlay : public QGraphicsItem {
   // Bar series shown (each must outlive the overlay or be removed).
   void add(const platform::ChartSeries* src) { series_.push_back(src); }
   void clear() { series_.clear(); }
-  bool empty() const { return series_.empty(); }
   // Call when the plot area moved or resized.
   void areaChanged();
 

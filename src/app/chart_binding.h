@@ -84,7 +84,6 @@ class ChartBinding : public QObject {
   // shows them the plain bottom axis is hidden.
   QCategoryAxis* labelAxis() const;
   ChartBarOverlay* barOverlay() const { return overlay_; }
-  ChartCurveLayer* curveLayer() const { return layer_; }
 
  private:
   struct Binding {
