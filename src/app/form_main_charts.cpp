@@ -122,6 +122,13 @@ double LongestLiveCurve(const TFormMain& f) {
   return static_cast<double>(n);
 }
 
+// Changes whenever a chart model or any series changed.
+uint64_t ChartDigest(const TFormMain& f) {
+  uint64_t digest = f.DBChartDataModel.version * 31 + f.ChartMappModel.version + f.Series910.version();
+  for (const auto& s : f.Series) digest = digest * 1000003u + s.version();
+  return digest;
+}
+
 // Widens a degenerate range so an axis never collapses to a point.
 void Widen(double& mn, double& mx) {
   if (mx <= mn) {
@@ -217,9 +224,7 @@ void TFormMain::ConnectChartWidgets() {
   m_ChartWatch = new QTimer(this);
   m_ChartWatch->setInterval(200);
   connect(m_ChartWatch, &QTimer::timeout, this, [this] {
-    uint64_t digest = DBChartDataModel.version * 31 + ChartMappModel.version + Series910.version();
-    for (const auto& s : Series) digest = digest * 1000003u + s.version();
-    if (digest != m_ChartDigest) RequestChartRefresh();
+    if (ChartDigest(*this) != m_ChartDigest) RequestChartRefresh();
   });
   m_ChartWatch->start();
 }
@@ -243,9 +248,7 @@ void TFormMain::ApplyChartModels() {
   Widen(ymn, ymx);
   ChartMapp->apply(ChartMappModel, xmn, xmx, ymn, ymx);
 
-  uint64_t digest = DBChartDataModel.version * 31 + ChartMappModel.version + Series910.version();
-  for (const auto& s : Series) digest = digest * 1000003u + s.version();
-  m_ChartDigest = digest;
+  m_ChartDigest = ChartDigest(*this);
   DBChartData->requestSync();
   ChartMapp->requestSync();
 }
