@@ -97,18 +97,20 @@ app::CurveContext ContextFor(TFormMain& f, int n, int mode) {
   return c;
 }
 
-// Range of the x (or y) values of series first..last; false when empty.
-bool DataRange(const TFormMain& f, int first, int last, bool ofX, double& mn, double& mx) {
-  mn = std::numeric_limits<double>::max();
-  mx = std::numeric_limits<double>::lowest();
+// Range of the x and of the y values of the shown series first..last, in
+// one pass over their points; false when they have none.
+bool DataRange(const TFormMain& f, int first, int last, double& xmn, double& xmx, double& ymn, double& ymx) {
+  xmn = ymn = std::numeric_limits<double>::max();
+  xmx = ymx = std::numeric_limits<double>::lowest();
   bool any = false;
   for (int k = first; k <= last; ++k) {
     const platform::ChartSeries& s = f.Series[size_t(k)];
     if (!s.active()) continue;
     for (size_t i = 0; i < s.count(); ++i) {
-      const double v = ofX ? s.x(i) : s.y(i);
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
+      xmn = std::min(xmn, s.x(i));
+      xmx = std::max(xmx, s.x(i));
+      ymn = std::min(ymn, s.y(i));
+      ymx = std::max(ymx, s.y(i));
       any = true;
     }
   }
@@ -242,8 +244,7 @@ void TFormMain::ApplyChartModels() {
   DBChartData->apply(DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
 
   double xmn, xmx, ymn, ymx;
-  if (!DataRange(*this, 51, 111, true, xmn, xmx)) xmn = 0, xmx = 100;
-  if (!DataRange(*this, 51, 111, false, ymn, ymx)) ymn = 0, ymx = 100;
+  if (!DataRange(*this, 51, 111, xmn, xmx, ymn, ymx)) xmn = ymn = 0, xmx = ymx = 100;
   Widen(xmn, xmx);
   Widen(ymn, ymx);
   ChartMapp->apply(ChartMappModel, xmn, xmx, ymn, ymx);
