@@ -1,7 +1,7 @@
 // Horizontal bars (start, end, height) and their labels drawn over a
-// chart's plot area as one light graphics item, however many bars there are. Values are mapped
-// through the chart's two value axes at paint time, so a new range or plot
-// size only needs a repaint.
+// chart's plot area as one light graphics item, however many bars there
+// are. Values are mapped through the chart's two value axes at paint time,
+// so a new range or plot size only needs a repaint.
 #pragma once
 
 #include <QGraphicsItem>

@@ -12,7 +12,6 @@ namespace app {
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent) {
   chart_ = new QChart;
-  chart_->setAnimationOptions(QChart::NoAnimation);
   chart_->legend()->hide();
   x_ = new QValueAxis;
   y_ = new QValueAxis;
