@@ -1,7 +1,7 @@
 // Horizontal bars (start, end, height) and their labels drawn over a
-// chart's plot area as one light graphics item, however many bars there are. Values are mapped
-// through the chart's two value axes at paint time, so a new range or plot
-// size only needs a repaint.
+// chart's plot area as one light graphics item, however many bars there
+// are. Values are mapped through the chart's two value axes at paint time,
+// so a new range or plot size only needs a repaint.
 #pragma once
 
 #include <QGraphicsItem>
@@ -25,7 +25,6 @@ class ChartBarOverlay : public QGraphicsItem {
   // Bar series shown (each must outlive the overlay or be removed).
   void add(const platform::ChartSeries* src) { series_.push_back(src); }
   void clear() { series_.clear(); }
-  bool empty() const { return series_.empty(); }
   // Call when the plot area moved or resized.
   void areaChanged();
 

@@ -97,18 +97,22 @@ void ChartBinding::setBottomLabeler(AxisLabeler labeler) {
   requestSync();
 }
 
-bool ChartBinding::refresh(int columns, bool force) {
+bool ChartBinding::viewMoved(int columns) {
   const double mn = x_->min(), mx = x_->max();
-  const bool viewChanged = force || mn != lastMin_ || mx != lastMax_ || columns != lastColumns_;
+  const bool moved = mn != lastMin_ || mx != lastMax_ || columns != lastColumns_;
   lastMin_ = mn;
   lastMax_ = mx;
   lastColumns_ = columns;
-  bool any = viewChanged;
+  return moved;
+}
+
+bool ChartBinding::refresh(bool all) {
+  bool any = false;
   for (auto& b : bindings_) {
     const platform::ChartSeries& src = *b.src;
-    if (!viewChanged && b.version == src.version()) continue;
+    if (!all && b.version == src.version()) continue;
     b.version = src.version();
-    if (src.kind() == platform::SeriesKind::Line) b.envelope.Update(src, mn, mx, columns);
+    if (src.kind() == platform::SeriesKind::Line) b.envelope.Update(src, lastMin_, lastMax_, lastColumns_);
     ++pushes_;
     any = true;
   }
@@ -120,8 +124,8 @@ void ChartBinding::syncNow() {
   if (!chart_ || !x_ || !y_) return;
   int columns = static_cast<int>(std::ceil(chart_->plotArea().width() * scale_));
   if (columns < 2) columns = 800;  // not laid out yet: a typical plot width
-  const bool viewChanged = x_->min() != lastMin_ || x_->max() != lastMax_ || columns != lastColumns_;
-  const bool changed = refresh(columns, false);
+  const bool viewChanged = viewMoved(columns);
+  const bool changed = refresh(viewChanged) || viewChanged;
   // The legend's entries, here and not while painting: they are items of
   // the scene being painted.
   for (auto& b : bindings_)
@@ -162,7 +166,7 @@ void ChartBinding::rasterise(ChartRaster& r, int w, int h, double scale) {
   for (auto& b : bindings_) b.drawn.clear();
   if (!chart_ || !x_ || !y_ || w < 1 || h < 1) return;
   scale_ = scale;
-  refresh(w, false);
+  refresh(viewMoved(w));
   const double xmin = x_->min(), xmax = x_->max(), ymin = y_->min(), ymax = y_->max();
   // Value to pixel: the axis ends fall on the first and the last pixel.
   pxScale_ = xmax > xmin ? (w - 1) / (xmax - xmin) : 0;

@@ -84,7 +84,6 @@ class ChartBinding : public QObject {
   // shows them the plain bottom axis is hidden.
   QCategoryAxis* labelAxis() const;
   ChartBarOverlay* barOverlay() const { return overlay_; }
-  ChartCurveLayer* curveLayer() const { return layer_; }
 
  private:
   struct Binding {
@@ -94,7 +93,12 @@ class ChartBinding : public QObject {
     platform::CurveEnvelope envelope;
     std::vector<platform::Rgb> drawn;
   };
-  bool refresh(int columns, bool force);
+  // Notes the visible range and the plot's width in columns; true when
+  // either differs from the last time.
+  bool viewMoved(int columns);
+  // Decimates again the series whose data changed (every one when `all`);
+  // true when any was.
+  bool refresh(bool all);
   void drawSeries(Binding& b, ChartRaster& r, double scale);
   void syncBars(bool viewChanged);
   void syncLabels();

@@ -28,7 +28,6 @@ class ChartCurveLayer : public QGraphicsItem {
   void areaChanged();
   // Draws the image now if it is out of date (at the last paint's scale).
   void ensure();
-  const ChartRaster& raster() const { return raster_; }
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

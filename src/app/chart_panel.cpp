@@ -12,7 +12,6 @@ namespace app {
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent) {
   chart_ = new QChart;
-  chart_->setAnimationOptions(QChart::NoAnimation);
   chart_->legend()->hide();
   x_ = new QValueAxis;
   y_ = new QValueAxis;
@@ -55,12 +54,7 @@ void ChartPanel::setBackground(platform::Rgb c) { chart_->setBackgroundBrush(QCo
 
 std::string ChartPanel::titleText() const { return chart_->title().toStdString(); }
 std::string ChartPanel::bottomTitle() const { return x_->titleText().toStdString(); }
-std::string ChartPanel::leftTitle() const { return y_->titleText().toStdString(); }
-double ChartPanel::xMin() const { return x_->min(); }
 double ChartPanel::xMax() const { return x_->max(); }
-double ChartPanel::yMin() const { return y_->min(); }
-double ChartPanel::yMax() const { return y_->max(); }
-bool ChartPanel::legendShown() const { return chart_->legend()->isVisible(); }
 
 std::vector<std::string> ChartPanel::bottomTexts() const {
   std::vector<std::string> out;

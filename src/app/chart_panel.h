@@ -43,12 +43,7 @@ class ChartPanel : public QWidget {
   // What the panel shows, for the window's own checks and for tests.
   std::string titleText() const;
   std::string bottomTitle() const;
-  std::string leftTitle() const;
-  double xMin() const;
   double xMax() const;
-  double yMin() const;
-  double yMax() const;
-  bool legendShown() const;
   // The texts under the bottom axis (empty while it shows plain numbers).
   std::vector<std::string> bottomTexts() const;
   // The colours `src` is drawn in (lines and markers), drawn now if needed.

@@ -56,9 +56,11 @@ void ChartRaster::Line(double x0, double y0, double x1, double y1, uint16_t ink)
 void ChartRaster::Block(double x0, double x1, double y0, double y1, uint16_t ink) {
   if (!std::isfinite(x0) || !std::isfinite(x1)) return;
   if (x0 > x1) std::swap(x0, x1);
-  const int c0 = static_cast<int>(std::floor(std::max(x0, -1.0)));
-  const int c1 = static_cast<int>(std::floor(std::min(x1, static_cast<double>(w_))));
-  for (int c = std::max(c0, 0); c <= c1; ++c) span(c, y0, y1, ink);
+  // Only the columns of the raster: an end far off would not fit a column number.
+  if (x1 < 0 || x0 >= w_) return;
+  const int c0 = static_cast<int>(std::floor(std::max(x0, 0.0)));
+  const int c1 = static_cast<int>(std::floor(std::min(x1, static_cast<double>(w_ - 1))));
+  for (int c = c0; c <= c1; ++c) span(c, y0, y1, ink);
 }
 
 void ChartRaster::Stamp(const MarkMask& m, double x, double y, uint16_t ink) {

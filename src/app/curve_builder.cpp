@@ -31,6 +31,10 @@ std::optional<WordScale> PlainWord(int mode, int subType) {
   }
 }
 
+// Values a redraw gathers before handing them to a curve: small enough to
+// stay in cache, large enough that adding them costs about a copy.
+constexpr size_t kBlock = 4096;
+
 platform::Rgb DeviceColour(const CurveContext& c) { return CurveColour(c.colour >= 0 ? c.colour : c.device); }
 
 // Two curves of the current device: the first value on its own series in
@@ -115,22 +119,26 @@ void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecor
   const bool plain = !(c.mode == 8 && c.subType != 1) && CurveValue(SAirData{}, c.mode, c.subType).has_value();
   platform::ChartSeries* series = curves.Get(n + 1);
   if (plain && series) {
-    // The common redraw: one value per record, no labels.
+    // The common redraw: one value per record, no labels, handed to the
+    // curve a block of values at a time.
     series->Reserve(size_t(to - from) * size_t(repeat));
     const platform::Rgb pointColour = DeviceColour(c);
     const SAirData* r = s.m_Records;
+    std::vector<float> block;
+    block.reserve(kBlock);
+    const auto add = [&](double v) {
+      for (int k = 0; k < repeat; ++k) block.push_back(static_cast<float>(v));
+      if (block.size() < kBlock) return;
+      series->AddYs(block.data(), block.size(), "", pointColour);
+      block.clear();
+    };
     if (const std::optional<WordScale> ws = PlainWord(c.mode, c.subType)) {
       // Most modes scale one word: read it straight from the records.
-      for (int i = from; i < to; ++i) {
-        const double v = r[i].*(ws->word) * ws->factor;
-        for (int k = 0; k < repeat; ++k) series->AddY(v, "", pointColour);
-      }
-      return;
+      for (int i = from; i < to; ++i) add(r[i].*(ws->word) * ws->factor);
+    } else {
+      for (int i = from; i < to; ++i) add(*CurveValue(r[i], c.mode, c.subType));
     }
-    for (int i = from; i < to; ++i) {
-      const double v = *CurveValue(r[i], c.mode, c.subType);
-      for (int k = 0; k < repeat; ++k) series->AddY(v, "", pointColour);
-    }
+    series->AddYs(block.data(), block.size(), "", pointColour);
     return;
   }
   if (plain) return;  // a single-value mode for a device without a curve

@@ -97,18 +97,20 @@ app::CurveContext ContextFor(TFormMain& f, int n, int mode) {
   return c;
 }
 
-// Range of the x (or y) values of series first..last; false when empty.
-bool DataRange(const TFormMain& f, int first, int last, bool ofX, double& mn, double& mx) {
-  mn = std::numeric_limits<double>::max();
-  mx = std::numeric_limits<double>::lowest();
+// Range of the x and of the y values of the shown series first..last, in
+// one pass over their points; false when they have none.
+bool DataRange(const TFormMain& f, int first, int last, double& xmn, double& xmx, double& ymn, double& ymx) {
+  xmn = ymn = std::numeric_limits<double>::max();
+  xmx = ymx = std::numeric_limits<double>::lowest();
   bool any = false;
   for (int k = first; k <= last; ++k) {
     const platform::ChartSeries& s = f.Series[size_t(k)];
     if (!s.active()) continue;
     for (size_t i = 0; i < s.count(); ++i) {
-      const double v = ofX ? s.x(i) : s.y(i);
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
+      xmn = std::min(xmn, s.x(i));
+      xmx = std::max(xmx, s.x(i));
+      ymn = std::min(ymn, s.y(i));
+      ymx = std::max(ymx, s.y(i));
       any = true;
     }
   }
@@ -120,6 +122,13 @@ double LongestLiveCurve(const TFormMain& f) {
   size_t n = 0;
   for (int k = 1; k <= app::kLiveCurves; ++k) n = std::max(n, f.Series[size_t(k)].count());
   return static_cast<double>(n);
+}
+
+// Changes whenever a chart model or any series changed.
+uint64_t ChartDigest(const TFormMain& f) {
+  uint64_t digest = f.DBChartDataModel.version * 31 + f.ChartMappModel.version + f.Series910.version();
+  for (const auto& s : f.Series) digest = digest * 1000003u + s.version();
+  return digest;
 }
 
 // Widens a degenerate range so an axis never collapses to a point.
@@ -217,9 +226,7 @@ void TFormMain::ConnectChartWidgets() {
   m_ChartWatch = new QTimer(this);
   m_ChartWatch->setInterval(200);
   connect(m_ChartWatch, &QTimer::timeout, this, [this] {
-    uint64_t digest = DBChartDataModel.version * 31 + ChartMappModel.version + Series910.version();
-    for (const auto& s : Series) digest = digest * 1000003u + s.version();
-    if (digest != m_ChartDigest) RequestChartRefresh();
+    if (ChartDigest(*this) != m_ChartDigest) RequestChartRefresh();
   });
   m_ChartWatch->start();
 }
@@ -237,15 +244,12 @@ void TFormMain::ApplyChartModels() {
   DBChartData->apply(DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
 
   double xmn, xmx, ymn, ymx;
-  if (!DataRange(*this, 51, 111, true, xmn, xmx)) xmn = 0, xmx = 100;
-  if (!DataRange(*this, 51, 111, false, ymn, ymx)) ymn = 0, ymx = 100;
+  if (!DataRange(*this, 51, 111, xmn, xmx, ymn, ymx)) xmn = ymn = 0, xmx = ymx = 100;
   Widen(xmn, xmx);
   Widen(ymn, ymx);
   ChartMapp->apply(ChartMappModel, xmn, xmx, ymn, ymx);
 
-  uint64_t digest = DBChartDataModel.version * 31 + ChartMappModel.version + Series910.version();
-  for (const auto& s : Series) digest = digest * 1000003u + s.version();
-  m_ChartDigest = digest;
+  m_ChartDigest = ChartDigest(*this);
   DBChartData->requestSync();
   ChartMapp->requestSync();
 }
@@ -397,7 +401,7 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
   // millions of points is filled at the speed of a copy.
   std::vector<float> values;
   const auto flush = [&] {
-    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, SeriesColor(n));
+    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, DeviceColour(n));
     values.clear();
   };
   if (mode != 23 && mode != 14) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -15,9 +16,11 @@ void VisibleRange(const ChartSeries& s, double xmin, double xmax, size_t& a, siz
   b = n;
   if (n == 0 || !(xmax >= xmin)) return;
   if (s.xIsIndex()) {
-    const double lo = std::floor(xmin), hi = std::ceil(xmax) + 1;
-    a = lo <= 0 ? 0 : std::min(n, static_cast<size_t>(lo));
-    b = hi <= 0 ? 0 : std::min(n, static_cast<size_t>(hi));
+    // Compared as doubles first: an axis end past every point number would
+    // not fit a size.
+    const auto point = [n](double v) { return v <= 0 ? 0 : v >= static_cast<double>(n) ? n : static_cast<size_t>(v); };
+    a = point(std::floor(xmin));
+    b = point(std::ceil(xmax) + 1);
   } else if (s.xSorted()) {
     const auto& xs = s.xs();
     a = static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), xmin) - xs.begin());
@@ -64,9 +67,11 @@ long RunOf(const ChartSeries& s, size_t i) {
   return static_cast<long>(it - runs.begin()) - 1;
 }
 
+// At most the largest power of two a size holds: a range far wider than any
+// curve gives a step past every point rather than an endless doubling.
 size_t PowerOfTwoAtLeast(double v) {
   size_t p = 1;
-  while (static_cast<double>(p) < v) p *= 2;
+  while (static_cast<double>(p) < v && p <= std::numeric_limits<size_t>::max() / 2) p *= 2;
   return p;
 }
 

@@ -75,6 +75,9 @@ TEST(ChartRaster, FarOffAndBrokenCoordinatesAreClippedOrSkipped) {
   clean.Block(-20, -5, 0, 10, ink);
   clean.Block(60, 70, 0, 10, ink);
   clean.Block(3, 4, 100, 200, ink);
+  // Ends beyond what a pixel number holds: the neighbour of a view far away.
+  clean.Block(1e12, 2e12, 0, 10, ink);
+  clean.Block(-2e12, -1e12, 0, 10, ink);
   for (int c = 0; c < 50; ++c) EXPECT_EQ(Inked(clean, c).first, -1) << c;
   EXPECT_EQ(clean.At(-1, 0), 0);
   EXPECT_EQ(clean.At(0, 40), 0);

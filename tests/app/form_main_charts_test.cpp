@@ -531,6 +531,18 @@ TEST_F(ChartsTest, TheTimeAxisTellsTheTimeInTheUnitItsTitleNames) {
   }
 }
 
+// A stray far-off x in one mapping curve stretches the axis the mapping
+// curves share: a curve drawn by point number still shows, markers and all.
+TEST_F(ChartsTest, AStrayFarOffValueLeavesTheOtherMappingCurvesDrawn) {
+  TFormMain& w = make();
+  for (int i = 0; i < 100; ++i) w.Series[51].AddY(i % 7);
+  w.Series[52].AddXY(1e30, 3);
+  w.RequestChartRefresh();
+  QApplication::processEvents();
+  EXPECT_GE(w.ChartMapp->xMax(), 1e30);
+  EXPECT_EQ(w.ChartMapp->drawnColours(&w.Series[51]), std::vector<platform::Rgb>{TFormMain::SeriesColor(0)});
+}
+
 // Analysis curves put their own x on the bottom axis (here the day's
 // five-minute bins): no times stand under them; redrawing the device curves
 // brings the times back.

@@ -246,6 +246,31 @@ TEST_F(ColoursTest, EverySeriesIsShownInTheColoursItsCommandNames) {
   }, [this]() -> TFormMain& { return devices(3); });
 }
 
+// Device 0 went away and the others closed up: each remaining device keeps
+// its colour in every view, raw records, window averages or the daily stack.
+TEST_F(ColoursTest, ARenumberedDeviceKeepsItsColourInEveryView) {
+  using W = TFormMain;
+  const auto grouped = [](W& w) {
+    w.EditFilterSize->setText("5");
+    w.EditSteps->setText("1");
+    w.CheckBoxGroupShow->setChecked(true);
+    w.MnPM252Click();
+  };
+  Check(*this, {
+      {"MnPM252Click", [](W& w) { w.MnPM252Click(); }, {{1, {kBlue}}, {2, {kGreen}}}},
+      {"MnPM252Click grouped", grouped, {{1, {kBlue}}, {2, {kGreen}}}},
+      {"MnRatio1UM_25UMAvgClick", [](W& w) { w.MnRatio1UM_25UMAvgClick(); }, {{1, {kBlue}}, {2, {kGreen}}}},
+      {"MnRatioAbove25UMAvgClick", [](W& w) { w.MnRatioAbove25UMAvgClick(); }, {{1, {kBlue}}, {2, {kGreen}}}},
+      {"MnRollDataClick", [](W& w) { w.MnRollDataClick(); }, {{1, {kBlue}}, {2, {kGreen}}}},
+  }, [this]() -> TFormMain& {
+    TFormMain& w = devices(3);
+    DeviceRemap gone;
+    gone.newNumber = {-1, 0, 1};
+    w.OnDevicesRenumbered(gone);
+    return w;
+  });
+}
+
 TEST_F(ColoursTest, LaserRecordingCommandsDrawInTheColoursTheyName) {
   using W = TFormMain;
   Check(*this, {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 using namespace platform;
 
@@ -142,4 +144,30 @@ TEST(MarkedPoints, EveryPointWhenSparseEveryKthWhenDense) {
   EXPECT_EQ(MarkedPoints(dense, 0, 186400, 1200, 12).front(), marked.front());
   EXPECT_EQ(MarkedPoints(dense, 0, 186400, 1200, 12)[1], marked[1]);
   EXPECT_TRUE(MarkedPoints(ChartSeries(), 0, 10, 100, 10).empty());
+}
+
+// An axis stretched far beyond a curve (by another curve's stray value, or
+// to no end at all): the points in view are given, and the call returns.
+TEST(CurveEnvelope, FarReachingRangesGiveThePointsInView) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const ChartSeries s = Ramp(100);
+  struct Case {
+    double xmin, xmax;
+    size_t pieces;
+    std::vector<size_t> marked;  // all points fall on the first column: one marker
+  };
+  const Case cases[] = {
+      {0, 1e30, 100, {0}},
+      {-1e30, 1e30, 100, {0}},
+      {0, inf, 100, {0}},
+      {-inf, inf, 100, {0}},
+      {1e30, 2e30, 0, {}},
+      {-2e30, -1e30, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xmin) + ".." + std::to_string(c.xmax));
+    CurveEnvelope env;
+    EXPECT_EQ(env.Update(s, c.xmin, c.xmax, 1000).size(), c.pieces);
+    EXPECT_EQ(MarkedPoints(s, c.xmin, c.xmax, 1000, 12), c.marked);
+  }
 }
