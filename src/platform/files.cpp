@@ -74,6 +74,24 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FdCloser::~FdCloser() { ::close(fd); }
+
+size_t ReadFull(int fd, void* to, size_t n, bool* failed) {
+  char* p = static_cast<char*>(to);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (failed) *failed = got < 0;
+      return done;
+    }
+    done += static_cast<size_t>(got);
+  }
+  if (failed) *failed = false;
+  return done;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
