@@ -457,8 +457,8 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   const platform::FdCloser closer{fd};
 
   uint8_t prefix[kStrPrefixBytes];
-  if (platform::ReadFull(fd, prefix, kStrHeaderBytes) != size_t{kStrHeaderBytes}) return -2;
-  if (platform::ReadFull(fd, prefix + kStrHeaderBytes, kStrParamBytes) != size_t{kStrParamBytes}) return -2;
+  // Header and parameter block: either short is the same refusal.
+  if (platform::ReadFull(fd, prefix, kStrPrefixBytes) != size_t{kStrPrefixBytes}) return -2;
   const FileHeader h = DecodeHeader(prefix);
 
   // The header is not trusted: the file must really hold the records its
