@@ -1,5 +1,6 @@
 // Record store costs. Goals: append <= 50 ns per sample, compaction of a
-// full store <= 5 ms, ".str" save of a full store <= 50 ms, ".str" load at
+// full store <= 5 ms, ".str" save of a full store <= 50 ms (reported with
+// its ratio to a plain write() and fsync() of the same bytes), ".str" load at
 // >= 0.8 of a plain read() of the same file; the full-store average is
 // reported for reference.
 #include <benchmark/benchmark.h>
@@ -114,15 +115,18 @@ void BM_CompactFullStore(benchmark::State& state) {
 }
 BENCHMARK(BM_CompactFullStore)->Unit(benchmark::kMillisecond);
 
+// Goal: <= 50 ms; the counter "ratio" sets it against a plain write() and
+// fsync() of the same bytes (same run), the floor of any save that puts
+// its bytes on the disk.
 void BM_SaveFullStore(benchmark::State& state) {
   Store s = FullStore();
   const std::string path = TempPath();
-  int bytes = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(bytes = SRecordData_SaveToFile(s.get(), path));
-  state.SetBytesProcessed(state.iterations() * int64_t{bytes});
+  benchanchor::SaveAgainstPlainWrite(state, path, [&] {
+    if (SRecordData_SaveToFile(s.get(), path) < 0) std::abort();
+  });
   std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveFullStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Goal: a full store loads at >= 0.8 of the throughput of a plain read()
 // of the same file (counter "ratio", same run).

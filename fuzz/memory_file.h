@@ -26,7 +26,6 @@ class MemoryFile {
     if (size > 0 && ::pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
     return path_;
   }
-  const std::string& path() const { return path_; }
 
  private:
   int fd_;

@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,6 +12,7 @@
 #include "algorithms/laser_ad_record.h"
 #include "model/float_stats.h"
 #include "model/record_data.h"
+#include "platform/files.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -22,10 +21,6 @@ constexpr size_t kReadChunk = 1 << 16;  // bytes per bulk read, whole records
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kFreshArrayBytes = size_t{32} << 20;  // from here on freeing returns it to the system
 constexpr platform::Rgb kRed{255, 0, 0};
-
-struct FdCloser {
-  void operator()(const int* fd) const { ::close(*fd); }
-};
 
 // Room for n samples, released with free(). calloc: large arrays come zeroed
 // from fresh pages, without a fill pass; a load overwrites every sample, so
@@ -86,7 +81,7 @@ int32_t SLaserPMDataAD::DecodeRecord(const uint8_t* bytes, int32_t len, uint16_t
 void SLaserPMDataAD::LoadFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  const std::unique_ptr<const int, FdCloser> closer(&fd);
+  const platform::FdCloser closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return;
   const uint64_t length = static_cast<uint64_t>(st.st_size);
@@ -103,13 +98,7 @@ void SLaserPMDataAD::LoadFile(const std::string& path) {
   uint32_t decoded = 0;
   while (remaining > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kReadChunk));
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::read(fd, chunk.get() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
+    const size_t got = platform::ReadFull(fd, chunk.get(), want);
     decoded += static_cast<uint32_t>(DecodeLaserRecords(chunk.get(), got, m_Samples.get() + decoded));
     if (got < want) {
       // The file is shorter than it said: keep what was read, nothing past it.

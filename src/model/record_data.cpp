@@ -2,15 +2,14 @@
 
 #include "model/byte_read.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "platform/hooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,26 +69,6 @@ void DecodeParamBlock(const uint8_t* b, SRecordData& s) {
   s.m_DeviceType = b[5];
   s.m_SensorType = b[6];
   std::memcpy(s.m_ParamReserved, b + 7, sizeof s.m_ParamReserved);
-}
-
-// ---- reading ----
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() { ::close(fd); }
-};
-
-// Reads until `n` bytes are in or the file ends; the bytes read.
-size_t ReadFull(int fd, void* to, size_t n) {
-  uint8_t* p = static_cast<uint8_t*>(to);
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::read(fd, p + done, n - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
 }
 
 // ---- records ----
@@ -475,11 +454,11 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   if (!s) return -1;
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
-  const FdCloser closer{fd};
+  const platform::FdCloser closer{fd};
 
   uint8_t prefix[kStrPrefixBytes];
-  if (ReadFull(fd, prefix, kStrHeaderBytes) != size_t{kStrHeaderBytes}) return -2;
-  if (ReadFull(fd, prefix + kStrHeaderBytes, kStrParamBytes) != size_t{kStrParamBytes}) return -2;
+  // Header and parameter block: either short is the same refusal.
+  if (platform::ReadFull(fd, prefix, kStrPrefixBytes) != size_t{kStrPrefixBytes}) return -2;
   const FileHeader h = DecodeHeader(prefix);
 
   // The header is not trusted: the file must really hold the records its
@@ -496,7 +475,7 @@ int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {
   const size_t bytes = size_t{h.capacity} * sizeof(SAirData);
   SAirData* records = static_cast<SAirData*>(std::malloc(bytes == 0 ? 1 : bytes));
   if (!records) return -3;
-  if (ReadFull(fd, records, bytes) != bytes) {
+  if (platform::ReadFull(fd, records, bytes) != bytes) {
     std::free(records);
     return -3;
   }

@@ -1,16 +1,16 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/atomic_file.h"
 
@@ -74,13 +74,46 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FdCloser::~FdCloser() { ::close(fd); }
+
+size_t ReadFull(int fd, void* to, size_t n, bool* failed) {
+  char* p = static_cast<char*>(to);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (failed) *failed = got < 0;
+      return done;
+    }
+    done += static_cast<size_t>(got);
+  }
+  if (failed) *failed = false;
+  return done;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const FdCloser closer(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  // The size is only a hint (files under /proc say 0): read on to the end.
+  // A failed read fails the whole, so a caller that rewrites the file from
+  // what it read never writes a cut copy.
+  std::string all;
+  size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  for (;;) {
+    const size_t had = all.size();
+    all.resize(had + want);
+    bool failed = false;
+    const size_t got = ReadFull(fd, all.data() + had, want, &failed);
+    all.resize(had + got);
+    if (failed) return false;
+    if (got < want) break;
+    want = std::max<size_t>(want, 1 << 16);
+  }
+  out = std::move(all);
   return true;
 }
 

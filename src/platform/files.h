@@ -21,6 +21,17 @@ bool EnsureDir(const std::string& dir);
 bool EnsureParentDir(const std::string& path);
 
 bool FileExists(const std::string& path);
+// Closes the descriptor when the scope ends.
+struct FdCloser {
+  explicit FdCloser(int d) : fd(d) {}
+  ~FdCloser();
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  const int fd;
+};
+// Reads from `fd` until `n` bytes are in, the file ends or a read fails;
+// the bytes read. `failed` (when given) tells a failed read from the end.
+size_t ReadFull(int fd, void* to, size_t n, bool* failed = nullptr);
 bool ReadWholeFile(const std::string& path, std::string& out);
 // Replaces the file whole (see AtomicFile), creating its folder first. On
 // any failure the old file is untouched and the temporary removed.

@@ -44,10 +44,4 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
   return SetProfileValue(t, section, key, value) && WriteFileAtomic(path, ProfileTextBytes(t));
 }
 
-std::vector<std::string> ReadProfileKeys(const std::string& path, const std::string& section) {
-  ProfileText t;
-  if (!Load(path, t)) return {};
-  return ProfileKeysOf(t, section);
-}
-
 }  // namespace platform

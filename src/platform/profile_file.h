@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -18,7 +17,5 @@ int ReadProfileInt(const std::string& path, const std::string& section, const st
 // new file cannot be written whole.
 bool WriteProfileString(const std::string& path, const std::string& section,
                         const std::string& key, const std::string& value);
-// The keys of one section, in file order (empty when there is none).
-std::vector<std::string> ReadProfileKeys(const std::string& path, const std::string& section);
 
 }  // namespace platform

@@ -57,3 +57,35 @@ TEST(Files, AtomicWriteLeavesNoTemporaryOnFailure) {
   EXPECT_EQ(s, "old");
   std::filesystem::remove_all(dir);
 }
+
+// A settings file is rewritten from what was read: a file that opens but
+// cannot be read through must not read as empty (or cut), or the rewrite
+// would drop every key past the failure.
+TEST(Files, ReadFailuresAreNotAnEmptyFile) {
+  char tmpl[] = "/tmp/wbreadXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  struct Case {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {"/proc/self/mem", "a read error at the first byte"},
+      {dir, "a folder in the file's place"},
+  };
+  for (const Case& c : cases) {
+    std::string s = "before";
+    EXPECT_FALSE(ReadWholeFile(c.path, s)) << c.why;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(LoadTextLines(c.path, lines)) << c.why;
+  }
+  // A file that reads whole still does, however large.
+  const std::string big(300000, 'x');
+  ASSERT_TRUE(WriteFileAtomic(dir + "/big", big));
+  std::string s;
+  ASSERT_TRUE(ReadWholeFile(dir + "/big", s));
+  EXPECT_EQ(s, big);
+  ASSERT_TRUE(WriteFileAtomic(dir + "/empty", std::string()));
+  s = "before";
+  ASSERT_TRUE(ReadWholeFile(dir + "/empty", s));
+  EXPECT_EQ(s, "");
+  std::filesystem::remove_all(dir);
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/profile_text.h"
 
 using namespace platform;
 
@@ -63,7 +64,7 @@ TEST(ProfileFile, WriteCreatesTheFileAndKeepsCrlf) {
   WriteFileAtomic(f.path, std::string("[Set]\r\na=1\r\n"));
   ASSERT_TRUE(WriteProfileString(f.path, "Set", "b", "2"));
   EXPECT_EQ(f.read(), "[Set]\r\na=1\r\nb=2\r\n");
-  EXPECT_EQ(ReadProfileKeys(f.path, "set"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ProfileKeysOf(ParseProfileText(f.read()), "set"), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(ProfileFile, RefusesLineBreaksAndUnwritableFolders) {
