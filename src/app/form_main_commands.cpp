@@ -280,9 +280,9 @@ void TFormMain::MnReadHistoryDataClick() {
   SRecordData* store = SecondStore(n);
   if (!dev || !store) return;
   SRecordData_Clear(store);
-  const int count = std::clamp(dev->m_WaveProgress, 0, kWaveWords);
+  const int count = std::clamp(dev->m_WaveProgress, 0, static_cast<int>(dev->m_Wave.size()));
   for (int i = 0; i < count; ++i) {
-    if (!SRecordData_AppendValue(store, dev->m_Wave[i], m_DisplayMode)) break;
+    if (!SRecordData_AppendValue(store, dev->m_Wave[size_t(i)], m_DisplayMode)) break;
     AddHistoryPoint(n, store, store->m_LastIndex);
   }
 }

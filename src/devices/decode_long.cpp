@@ -9,7 +9,7 @@ namespace {
 bool KnownMapType(int t) { return KVTDeviceInfo::MapTypeIndex(t) >= 0; }
 
 void StoreWave(KVTDeviceInfo& dev, int index, uint16_t v) {
-  if (index >= 0 && index < kWaveWords) dev.m_Wave[index] = v;
+  if (index >= 0 && size_t(index) < dev.m_Wave.size()) dev.m_Wave[size_t(index)] = v;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "codec_hex.h"
 #include "devices/kvt_decode.h"
@@ -217,6 +218,10 @@ const ReplyCase kReplies[] = {
      [](const KVTDeviceInfo& d, const SKVTDecode&) {
        for (uint16_t w : d.m_Wave) EXPECT_EQ(w, 0);
      }},
+    // A record left without wave words (as one moved from) takes none.
+    {"history into a record without its wave", [](KVTDeviceInfo& d, SKVTDecode&) { std::vector<uint16_t>().swap(d.m_Wave); },
+     "AA AC 00 01 00 02 00 03 00 04 00 05 00 06 00 1E 00 00 AB", 172,
+     [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(d.m_Wave.empty()); }},
     {"packed history chunk 0", kNone, "AA AD 00 00 EE EE EE EE 01 00 02 00 03 00 1E 00 00 00 AB", 173,
      [](const KVTDeviceInfo& d, const SKVTDecode&) {
        EXPECT_EQ(d.m_WaveCount, 30);
