@@ -31,7 +31,9 @@ class AtomicFile {
   // failed, e.g. on a full disk.
   bool Write(const void* data, size_t size);
   // Puts the written bytes in the target's place; true only when they are
-  // there and on the disk. On false the target is as it was.
+  // there and on the disk. On false the target is as it was, or, when only
+  // the folder could not be synced after the rename, already the new bytes
+  // (whole either way; a new save makes sure).
   bool Commit();
 
  private:
