@@ -375,7 +375,10 @@ void TFormSelectDevice::ButtonDeleteClick() {
 
 void TFormSelectDevice::ButtonOKClick() {
   SaveSettings();
-  platform::ComPortMap().WriteNumbers(m_NewPortNumbers);
+  // A port number that cannot be kept would name another port next time:
+  // the operator hears of it, as of every other settings write.
+  if (platform::ComPortMap ports; !ports.WriteNumbers(m_NewPortNumbers))
+    platform::ShowMessage("设置文件无法保存：" + ports.IniPath());
   hide();
   const std::string modeLine = (ComModeIndex() == 0 ? "00" : "//00") + m_TypeString;
   if (m_ComList.empty())

@@ -27,6 +27,7 @@
 #include "platform/message_recorder.h"
 #include "platform/profile_file.h"
 #include "support/com_port_sandbox.h"
+#include "support/save_faults.h"
 
 namespace {
 
@@ -291,6 +292,24 @@ TEST_F(FormSelectDeviceTest, CancelWritesNothingThoughTheScanFoundANewPort) {
   EXPECT_EQ(ReadList().back(), "01,160,VXA160激光传感器");
   EXPECT_EQ(platform::ReadProfileString(IniPath(), "ComPorts", "COM1"),
             sandbox_.dir().file("dev/serial/by-id/usb-Acme_UART_0001-if00-port0"));
+}
+
+// A disk that fills up as OK writes the new port's number: the operator
+// is told, and the settings file keeps what it held.
+TEST_F(FormSelectDeviceTest, PortNumberThatCannotBeWrittenIsReported) {
+  ASSERT_TRUE(sandbox_.link("usb-Acme_UART_0001-if00-port0", "/dev/zero"));
+  SetIni("DeviceTypeSelect", "m_DeviceTypeIndex", 2);
+  auto form = Make();
+  form->FormShow();
+  form->SaveSettings();  // the keys OK writes exist already, at their size
+  const std::string ini = ReadAll(IniPath());
+  form->SetComModeIndex(1);
+  form->ListBoxCom->setCurrentRow(0);
+  form->ButtonAddClick();
+  recorder_.clear();
+  testsupport::WithFileSizeLimit(ini.size() + 8, [&] { form->ButtonOKClick(); });
+  EXPECT_TRUE(recorder_.contains("设置文件无法保存：" + IniPath()));
+  EXPECT_EQ(ReadAll(IniPath()), ini);
 }
 
 TEST_F(FormSelectDeviceTest, ManualModeWritesCommentedModeLineAndKeepsOtherLines) {
