@@ -1,50 +1,84 @@
-// Arbitrary coordinator byte streams, delivered in pieces of arbitrary size,
-// through the coordinator cutter, the frame parser and the node buffers.
+// Bytes arriving at the ZigBee coordinator's serial port (a pseudo-terminal)
+// in pieces of any size, taken by the coordinator's own receive path (the
+// port appends and cuts, the node buffers cut device frames) through the
+// manager's poll and the bare receive in any order. Every device frame
+// handed out is whole and belongs to a listed node, every byte delivered is
+// read, and once the line falls silent nothing is left that a poll could
+// still cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <map>
+#include <memory>
+#include <utility>
 
-#include "devices/zigbee_device.h"
-#include "devices/zigbee_frame.h"
+#include "devices/zigbee_com.h"
+#include "pty_line.h"
+
+namespace {
+
+constexpr int kPort = 12;
+constexpr int kMaxPieces = 12;     // each piece waits for the terminal to pass it on
+constexpr int kMaxDrain = 1 << 14; // far above what 4 KiB of input can need
+
+void CheckFrame(SZigbeeCom& zb, int r, int devNo, const uint8_t* frame) {
+  if (r != 19 && r != 0 && r != -1) std::abort();
+  if (r == 19 && (frame[0] != 0xAA || frame[18] != 0xAB || zb.FindDeviceById(devNo) == nullptr)) std::abort();
+  if (zb.m_Port.RxFill() > LPSTDCom::kRxCapacity) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uint8_t rx[1024];
-  int fill = 0;
-  std::map<uint16_t, SZigbeeDevice> nodes;
+  static PtyLine line(kPort);
+  // A coordinator of its own for every input (node table and node buffers
+  // start empty), on the one port of the run: opening a terminal costs more
+  // than an input's work, and a coordinator opened on the port it already
+  // holds keeps it.
+  static LPSTDCom port;
+  int counter = 0;
+  auto zb = std::make_unique<SZigbeeCom>();
+  zb->SetDeviceCounter(&counter);
+  zb->m_Port = std::move(port);
+  if (!zb->Open(kPort)) std::abort();
+  zb->m_Port.ClearRxBuffer();
+  const uint32_t bytesBefore = zb->m_Port.m_Info.m_RxBytes;
+
   uint8_t frame[zigbee::kMaxFrame];
-  uint8_t out[zigbee::kDeviceFrameSize];
-
+  size_t delivered = 0;
   size_t pos = 0;
-  while (pos < size) {
-    // The first byte of each piece says how many stream bytes follow.
-    size_t piece = static_cast<size_t>(data[pos++]) % 64 + 1;
-    if (piece > size - pos) piece = size - pos;
-    const int room = 1024 - fill;
-    const int n = static_cast<int>(piece) < room ? static_cast<int>(piece) : room;
-    std::memcpy(rx + fill, data + pos, static_cast<size_t>(n));
-    fill += n;
-    pos += piece;
-
-    int len;
-    while ((len = zigbee::CutCoordinatorFrame(rx, fill, frame)) > 0) {
-      if (len > zigbee::kMaxFrame || fill < 0 || fill > 1024) std::abort();
-      zigbee::NodeFrame nf;
-      if (!zigbee::ParseCoordinatorFrame(frame, len, nf)) continue;
-      if (nf.dataLen < 0 || nf.data + nf.dataLen > frame + len) std::abort();
-      if (nodes.size() >= 8 && !nodes.count(nf.address)) continue;
-      SZigbeeDevice& d = nodes[nf.address];
-      d.AppendBytes(nf.data, nf.dataLen);
-      int r;
-      while ((r = d.ExtractFrame(out)) > 0) {
-        if (out[0] != 0xAA || out[18] != 0xAB) std::abort();
-      }
-      if (d.Fill() > SZigbeeDevice::kMaxHeld) std::abort();
+  for (int pieces = 0; pos < size && pieces < kMaxPieces; ++pieces) {
+    // A piece's first byte: its length (low six bits + 1) and how many
+    // polls follow it (top two bits), the bare receive on odd counts.
+    const uint8_t head = data[pos++];
+    size_t n = size_t(head % 64) + 1;
+    if (n > size - pos) n = size - pos;
+    if (n > 0 && !line.Deliver(data + pos, n)) return 0;
+    delivered += n;
+    pos += n;
+    const int polls = head >> 6;
+    for (int k = 0; k < polls; ++k) {
+      int devNo = -1;
+      const int r = (polls & 1) ? zb->ReceiveFrame(devNo, frame) : zb->PollFrame(devNo, frame);
+      CheckFrame(*zb, r, devNo, frame);
     }
-    if (fill < 0 || fill > 1024) std::abort();
-    // A full buffer must never be left holding nothing cuttable.
-    if (fill == 1024) std::abort();
   }
+
+  // The line is silent now: poll until a poll neither hands out nor cuts.
+  for (int i = 0;; ++i) {
+    if (i > kMaxDrain) std::abort();
+    const uint32_t held = zb->m_Port.RxFill();
+    const int queued = line.Queued();
+    int devNo = -1;
+    const int r = zb->PollFrame(devNo, frame);
+    CheckFrame(*zb, r, devNo, frame);
+    if (r == 0 && queued == 0 && zb->m_Port.RxFill() == held) break;
+  }
+  if (zb->m_Port.m_Info.m_RxBytes - bytesBefore != delivered) std::abort();
+  // What stays is at most the start of one frame (or too few bytes to cut).
+  if (zb->m_Port.RxFill() >= uint32_t(zigbee::kMaxFrame)) std::abort();
+  for (int i = 0; i < zb->GetDeviceCount(); ++i)
+    if (zb->GetDevice(i)->Fill() > SZigbeeDevice::kMaxHeld) std::abort();
+  port = std::move(zb->m_Port);
+  platform::ClearMessages();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "devices/command_scrambler.h"
+#include "devices/zigbee_frame.h"
 #include "platform/com_port_map.h"
 #include "platform/hooks.h"
 
@@ -134,6 +135,7 @@ bool LPSTDCom::ClearRxBuffer() {
   if (!IsOpened()) return false;
   m_Handle.PurgeRx();
   m_FrameAcc = 0;
+  m_RxFill = 0;
   return true;
 }
 
@@ -182,6 +184,31 @@ int LPSTDCom::ReadDataTo(uint8_t* buffer, int capacity) {
   const int copied = std::min(n, capacity);
   std::memcpy(buffer, m_RxBuf, size_t(copied));
   return copied;
+}
+
+int LPSTDCom::ReadAppend() {
+  if (!IsOpened()) return 0;
+  const int queued = m_Handle.Queued();
+  if (queued <= 0) return 0;
+  // The capacity may have been set past the buffer: the buffer bounds it.
+  const uint32_t capacity = std::min<uint32_t>(m_RxCapacity, kRxBufferSize);
+  const uint32_t room = capacity > m_RxFill ? capacity - m_RxFill : 0;
+  const uint32_t want = std::min<uint32_t>(uint32_t(queued), room);
+  if (want == 0) return 0;
+  const int n = m_Handle.Read(m_RxBuf + m_RxFill, want);
+  if (n <= 0) return 0;
+  m_RxFill += uint32_t(n);
+  m_Info.m_RxBytes += uint32_t(n);
+  return n;
+}
+
+int LPSTDCom::GetZigbeeFrame(uint8_t* frame) {
+  if (frame == nullptr) return 0;
+  int fill = int(m_RxFill);
+  const int len = zigbee::CutCoordinatorFrame(m_RxBuf, fill, frame, zigbee::kMinHeldToCut);
+  m_RxFill = uint32_t(fill);
+  if (len > 0) ++m_Info.m_RxFrames;
+  return len;
 }
 
 int LPSTDCom::ReadDataStableOnce() {

@@ -63,6 +63,15 @@ class LPSTDCom {
   // ReadData, then copies at most `capacity` of the bytes to `buffer`;
   // returns the bytes copied.
   int ReadDataTo(uint8_t* buffer, int capacity);
+  // Queued bytes appended behind the bytes held (as many as the capacity
+  // leaves room for); the count appended, 0 when none came. Nothing is
+  // purged: what did not fit waits in the queue.
+  int ReadAppend();
+  // Cuts one coordinator frame (0x7E, L, content, 0xCE: L + 2 bytes) out of
+  // the held bytes into `frame` (room for 102 bytes) and removes it with
+  // every byte before it: its length, or 0 when none is complete. Fewer
+  // than 19 held bytes are left to wait for more.
+  int GetZigbeeFrame(uint8_t* frame);
   // Reads once the queued count stops growing (-1 not open, -2 overflow,
   // -3 still growing after the last try).
   int ReadDataStable();

@@ -11,13 +11,12 @@
 #include "devices/zigbee_device.h"
 #include "devices/zigbee_frame.h"
 #include "model/device_info.h"
-#include "platform/serial_port.h"
+#include "devices/serial_com.h"
 
 class SZigbeeCom {
  public:
   static constexpr int kMaxDevices = 100;
-  static constexpr int kRxCapacity = 1024;
-  static constexpr int kTxCapacity = 1024;
+  static constexpr int kTxCapacity = LPSTDCom::kTxBufferSize;
   static constexpr uint16_t kCoordinatorModel = 187;
 
   SZigbeeCom();
@@ -35,10 +34,10 @@ class SZigbeeCom {
   // Closes the port; the devices stay listed. True.
   bool Close();
 
-  // Reads what the port has queued and routes every complete coordinator
-  // frame held. Returns one device frame (19, frame in `frame`, its device
-  // number in `devNo`), 0 when none is complete, -1 when a device's buffer
-  // overflowed with garbage and was emptied.
+  // Reads what the port has queued and routes one coordinator frame to its
+  // node's device. Returns one device frame (19, frame in `frame`, its
+  // device number in `devNo`), 0 when none is complete, -1 when a device's
+  // buffer overflowed with garbage and was emptied.
   int ReceiveFrame(int& devNo, uint8_t* frame);
   // A device frame already buffered, devices in vector order: its length
   // (or -1, see above) and device number; -1 with devNo -1 when none.
@@ -67,25 +66,26 @@ class SZigbeeCom {
   bool IsActive() const { return m_Active != 0; }
   int PortNumber() const { return m_PortNumber; }
   // Coordinator frame length, start and end byte: 25, 0x7E, 0xCE once opened.
-  int CoordinatorFrameLength() const { return m_CoordFrameLen; }
-  uint8_t CoordinatorStartByte() const { return static_cast<uint8_t>(m_CoordStart); }
-  uint8_t CoordinatorEndByte() const { return static_cast<uint8_t>(m_CoordEnd); }
+  int CoordinatorFrameLength() const { return m_Port.m_ZigbeeFrameLen; }
+  uint8_t CoordinatorStartByte() const { return static_cast<uint8_t>(m_Port.m_ZigbeeStart); }
+  uint8_t CoordinatorEndByte() const { return static_cast<uint8_t>(m_Port.m_ZigbeeEnd); }
 
+  // The coordinator's serial port: it reads, holds and cuts the coordinator
+  // frames, and counts the bytes and frames in its own record.
+  LPSTDCom m_Port;
   uint8_t m_Active = 0;
   KVTDeviceInfo m_Coordinator;  // the coordinator itself, not a numbered device
   uint8_t m_AutoAdd = 1;
   int32_t m_DevFrameLen = zigbee::kDeviceFrameSize;
 
  private:
-  int ReadAppend();
-  void DropHeld(int n);
+  // A device frame from a node whose buffer could not take another
+  // coordinator frame's bytes; 0 when every buffer has room.
+  int handOutCrowded(int& devNo, uint8_t* frame);
+  // Cuts one coordinator frame and hands its bytes to the node's device
+  // (added when new and allowed): that device's next frame, or 0.
+  int routeOne(int& devNo, uint8_t* frame);
 
-  platform::SerialPort m_Port;
   int m_PortNumber = -1;
-  int32_t m_CoordFrameLen = 0;
-  int32_t m_CoordStart = 0;
-  int32_t m_CoordEnd = 0;
-  uint8_t m_Rx[kRxCapacity] = {};
-  int m_RxFill = 0;
   DeviceList<SZigbeeDevice> m_Devices{kTransportZigbee};
 };

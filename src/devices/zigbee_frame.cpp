@@ -16,9 +16,23 @@ void DropFront(uint8_t* buf, int& fill, int n) {
   fill -= n;
 }
 
-FrameSpot FindCoordinatorFrame(const uint8_t* buf, int fill) {
+namespace {
+
+// Where the first complete frame in buf[0, fill) stands. `skip` bytes at the
+// front can go (junk, rejected heads, or everything when no start byte is
+// held); when `length` > 0 the frame is the `length` bytes after them,
+// otherwise the bytes after `skip` are the beginning of a frame still
+// arriving. The search stops (no frame) as soon as fewer than `minHeld`
+// bytes are left after the skipped ones.
+struct FrameSpot {
+  int skip = 0;
+  int length = 0;
+};
+
+FrameSpot FindCoordinatorFrame(const uint8_t* buf, int fill, int minHeld) {
   int from = 0;
   for (;;) {
+    if (fill - from < minHeld) return {from, 0};
     int h = from;
     while (h < fill && buf[h] != kFrameStart) ++h;
     if (h >= fill) return {fill, 0};
@@ -39,12 +53,14 @@ FrameSpot FindCoordinatorFrame(const uint8_t* buf, int fill) {
   }
 }
 
-int CutCoordinatorFrame(uint8_t* buf, int& fill, uint8_t* frame) {
+}  // namespace
+
+int CutCoordinatorFrame(uint8_t* buf, int& fill, uint8_t* frame, int minHeld) {
   if (buf == nullptr || fill <= 0) {
     fill = 0;
     return 0;
   }
-  FrameSpot spot = FindCoordinatorFrame(buf, fill);
+  FrameSpot spot = FindCoordinatorFrame(buf, fill, minHeld);
   if (spot.length == 0) {
     DropFront(buf, fill, spot.skip);
     return 0;

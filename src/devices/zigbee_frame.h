@@ -18,19 +18,12 @@ inline constexpr int kMaxLength = 100;                // largest L accepted
 inline constexpr int kMaxFrame = kMaxLength + 2;      // largest whole frame
 inline constexpr int kHeaderSize = 5;                 // start, L, address, node
 inline constexpr int kMinRoutedLength = 4;            // L that holds address and node
+inline constexpr int kMaxNodeBytes = kMaxLength - kMinRoutedLength;  // device bytes in one frame
 inline constexpr int kCommandSize = 25;
 inline constexpr int kDeviceFrameSize = 19;
-
-// Where the first complete frame in buf[0, fill) stands. `skip` bytes at the
-// front can go (junk, rejected heads, or everything when no start byte is
-// held); when `length` > 0 the frame is the `length` bytes after them,
-// otherwise the bytes after `skip` are the beginning of a frame still
-// arriving.
-struct FrameSpot {
-  int skip = 0;
-  int length = 0;
-};
-FrameSpot FindCoordinatorFrame(const uint8_t* buf, int fill);
+// The coordinator's port cuts only once this many bytes are held: a short
+// frame at the end of a burst waits for the next bytes.
+inline constexpr int kMinHeldToCut = 19;
 
 // Removes the first n bytes of buf[0, fill) (all of them when n >= fill).
 void DropFront(uint8_t* buf, int& fill, int n);
@@ -38,8 +31,9 @@ void DropFront(uint8_t* buf, int& fill, int n);
 // Cuts the first complete coordinator frame: copies it to `frame` (room for
 // kMaxFrame bytes), removes it and every byte before it, and returns its
 // length. Without a complete frame returns 0, keeping only a frame that is
-// still arriving. `fill` is updated.
-int CutCoordinatorFrame(uint8_t* buf, int& fill, uint8_t* frame);
+// still arriving. With fewer than `minHeld` bytes held nothing is cut (a
+// rejected head is still dropped). `fill` is updated.
+int CutCoordinatorFrame(uint8_t* buf, int& fill, uint8_t* frame, int minHeld = 0);
 
 // The parts of a cut frame that a node sent. False for frames too short to
 // carry an address and node number (L below 4, status frames).

@@ -374,6 +374,86 @@ TEST_F(SerialComTest, ClearRxBufferForgetsTheQueueAndThePartialFrame) {
   EXPECT_EQ(pty.slaveQueued(), 0);
 }
 
+// A coordinator frame: 7E, L, L - 1 content bytes, CE (L + 2 bytes in all).
+Bytes CoordFrame(uint8_t L, uint8_t content) {
+  Bytes f(size_t(L) + 2, content);
+  f[0] = 0x7E;
+  f[1] = L;
+  f.back() = 0xCE;
+  return f;
+}
+
+TEST_F(SerialComTest, CoordinatorFramesAreCutFromTheHeldBytes) {
+  const Bytes f25 = CoordFrame(0x17, 0x33);  // 7E 17 ... CE
+  const Bytes f18 = CoordFrame(0x10, 0x44);  // a whole frame of 18 bytes
+  Bytes badEnd = f25;
+  badEnd.back() = 0xCD;
+  Bytes over100{0x7E, 101};
+  over100.resize(103, 0x00);
+  over100.back() = 0xCE;  // would end right if 101 were allowed
+  struct Case {
+    const char* name;
+    Bytes held;
+    Bytes frame;  // expected cut (empty: none)
+    Bytes left;   // held afterwards
+  };
+  const Case cases[] = {
+      {"18 held bytes wait although they are a whole frame", f18, {}, f18},
+      {"a 25-byte frame", f25, f25, {}},
+      {"bytes after a frame stay for the next call", Concat({f25, {1, 2, 3}}), f25, {1, 2, 3}},
+      {"junk before the frame goes with it", Concat({{0x11, 0x22}, f25}), f25, {}},
+      {"length 101 is skipped", Concat({over100, f25}), f25, {}},
+      {"wrong end byte is skipped", Concat({badEnd, f25}), f25, {}},
+      {"no start byte: everything goes", Bytes(30, 0x11), {}, {}},
+      {"a frame still arriving is kept", Bytes(f25.begin(), f25.begin() + 20), {},
+       Bytes(f25.begin(), f25.begin() + 20)},
+      {"a frame of 18 behind 19 bytes is cut", Concat({f18, {0x01}}), f18, {0x01}},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(com.ClearRxBuffer());
+    const uint32_t bytesBefore = com.m_Info.m_RxBytes;
+    const uint32_t framesBefore = com.m_Info.m_RxFrames;
+    feed(c.held);
+    EXPECT_EQ(com.ReadAppend(), int(c.held.size()));
+    EXPECT_EQ(com.m_Info.m_RxBytes - bytesBefore, c.held.size());
+    uint8_t frame[102] = {};
+    const int r = com.GetZigbeeFrame(frame);
+    EXPECT_EQ(r, int(c.frame.size()));
+    EXPECT_EQ(Bytes(frame, frame + (r > 0 ? r : 0)), c.frame);
+    EXPECT_EQ(Bytes(com.RxBuffer(), com.RxBuffer() + com.RxFill()), c.left);
+    EXPECT_EQ(com.m_Info.m_RxFrames - framesBefore, c.frame.empty() ? 0u : 1u);
+  }
+}
+
+TEST_F(SerialComTest, AppendTakesWhatFitsAndLeavesTheRestQueued) {
+  open();
+  uint8_t frame[102];
+  EXPECT_EQ(com.ReadAppend(), 0);  // nothing queued
+  feed(Bytes(1000, 0x7E));         // start bytes with length 0x7E: no frame
+  EXPECT_EQ(com.ReadAppend(), 1000);
+  feed(Bytes(50, 0x01));
+  EXPECT_EQ(com.ReadAppend(), 24);  // up to the 1024-byte capacity
+  EXPECT_EQ(com.RxFill(), 1024u);
+  EXPECT_EQ(pty.slaveQueued(), 26);  // nothing purged
+  // The held bytes hold no frame: they are dropped and the queue comes next.
+  EXPECT_EQ(com.GetZigbeeFrame(frame), 0);
+  EXPECT_LT(com.RxFill(), 1024u);
+  const Bytes f = CoordFrame(0x17, 0x55);
+  feed(f);
+  int got = 0;
+  for (int i = 0; i < 4 && got == 0; ++i) {
+    com.ReadAppend();
+    got = com.GetZigbeeFrame(frame);
+  }
+  ASSERT_EQ(got, 25);
+  EXPECT_EQ(Bytes(frame, frame + 25), f);
+
+  com.CloseCom();
+  EXPECT_EQ(com.ReadAppend(), 0);
+}
+
 TEST_F(SerialComTest, StableReadWaitsForTheQueueToStopGrowing) {
   open();
   feed({1, 2, 3, 4, 5});

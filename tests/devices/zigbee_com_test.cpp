@@ -167,18 +167,26 @@ TEST_F(ZigbeeComTest, DeviceFrameSplitOverTwoCoordinatorFrames) {
   const Bytes f = DeviceFrame(7);
   Bytes junk{0x11, 0x22};
   Bytes first = junk;
-  first.insert(first.end(), f.begin(), f.begin() + 10);
+  first.insert(first.end(), f.begin(), f.begin() + 13);  // a 21-byte coordinator frame
   ASSERT_TRUE(pty.write(CoordFrame(0x4321, 2, first)));
   int devNo = -1;
   ASSERT_TRUE(WaitFor([&] {
     Poll(devNo);
     return zb.GetDeviceCount() == 1;
   }));
-  EXPECT_EQ(zb.GetDevice(0)->Fill(), 12);
-  ASSERT_TRUE(pty.write(CoordFrame(0x4321, 2, Bytes(f.begin() + 10, f.end()))));
+  EXPECT_EQ(zb.GetDevice(0)->Fill(), 15);
+  // The rest comes in a coordinator frame of 12 bytes: fewer than the port
+  // cuts, so it waits for the node's next bytes and nothing is lost.
+  ASSERT_TRUE(pty.write(CoordFrame(0x4321, 2, Bytes(f.begin() + 13, f.end()))));
+  ASSERT_TRUE(pty.waitSlaveQueued(12));
+  for (int i = 0; i < 20; ++i) EXPECT_NE(Poll(devNo), 19);
+  const Bytes next = DeviceFrame(8);
+  ASSERT_TRUE(pty.write(CoordFrame(0x4321, 2, next)));
   ASSERT_EQ(PollFrame(devNo), 19);
   EXPECT_EQ(Frame(), f);
-  EXPECT_EQ(zb.GetDevice(0)->Fill(), 0);  // junk went with the frame
+  ASSERT_EQ(PollFrame(devNo), 19);
+  EXPECT_EQ(Frame(), next);
+  EXPECT_EQ(zb.GetDevice(0)->Fill(), 0);  // junk went with the first frame
 }
 
 TEST_F(ZigbeeComTest, WithoutAutoAddUnknownAddressesAreDropped) {
