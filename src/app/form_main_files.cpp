@@ -379,10 +379,10 @@ void TFormMain::MnOpenDataToDeviceClick() {
 
 namespace {
 
-// Whether `text` occurs in the file's name; a text or name too short to
-// match is shown as "Error!  " with it and does not match.
-bool FileCarries(const std::string& file, const std::string& text, size_t minChars) {
-  switch (datafiles::MatchFileToText(file, text, minChars)) {
+// What a match of `text` in the file's name came to; a text or name too
+// short to match is shown as "Error!  " with it and does not match.
+bool FileCarries(datafiles::Match match, const std::string& file, const std::string& text) {
+  switch (match) {
     case datafiles::Match::kYes: return true;
     case datafiles::Match::kNo: return false;
     case datafiles::Match::kTextTooShort: platform::ShowMessage("Error!  " + text); return false;
@@ -404,7 +404,8 @@ void ForEachFileAndDevice(TFormMain& w, const std::vector<std::string>& files, F
 }  // namespace
 
 bool TFormMain::DataFileBelongsToDevice(const std::string& file, int n) {
-  return FileCarries(file, m_MonitorDevice->GetDeviceName(n), datafiles::kDevNameMinChars);
+  const std::string name = m_MonitorDevice->GetDeviceName(n);
+  return FileCarries(datafiles::MatchFileToText(file, name, datafiles::kDevNameMinChars), file, name);
 }
 
 bool TFormMain::MapFileBelongsToDevice(const std::string& file, int n) {
@@ -412,7 +413,7 @@ bool TFormMain::MapFileBelongsToDevice(const std::string& file, int n) {
   // device no longer reports.
   const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
   const std::string id = dev ? dev->GetMapFileId() : m_MonitorDevice->GetDeviceIDStr(n);
-  return FileCarries(file, id, datafiles::kIdTextMinChars);
+  return FileCarries(datafiles::MatchMapFileToId(file, id, datafiles::kIdTextMinChars), file, id);
 }
 
 void TFormMain::N19Click() {

@@ -153,6 +153,18 @@ TEST_F(MapFilesTest, SensorsSharingSixIdBytesNeverWriteOverEachOthersMapFiles) {
     EXPECT_EQ(name, std::string(kSixBytes) + char('7') + char('1' + n) + " ");
     EXPECT_EQ(ReadAll(dataDir() + name + ".PM25Map"), Bytes(sensorMap(n))) << n;
   }
+
+  // "读取设备对应的参数文件..." with all 24 files: each device reads its own
+  // sensor's files back, though the first one's name begins every other's.
+  for (int n = 0; n < 4; ++n) *md.GetDevice(n)->GetMap(2) = CalMap{};
+  const std::vector<std::string> all = FilesIn(dataDir());
+  app::modalHooks().openFileNames = [all](const std::string&, const std::string&, const std::string&) {
+    return all;
+  };
+  rec.clear();
+  w.ReadTheDevMapClick();
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(Bytes(*md.GetDevice(n)->GetMap(2)), Bytes(sensorMap(n))) << n;
+  EXPECT_TRUE(rec.contains("Read MappXY Count=16"));
 }
 
 TEST_F(MapFilesTest, ADeviceKeepsItsMapFileNameWhenItsIdTextChangesLength) {
