@@ -59,6 +59,19 @@ Match MatchFileToText(const std::string& fileName, const std::string& text, size
   return fileName.find(text) != std::string::npos ? Match::kYes : Match::kNo;
 }
 
+Match MatchMapFileToId(const std::string& fileName, const std::string& idText, size_t minChars) {
+  const Match m = MatchFileToText(fileName, idText, minChars);
+  if (m != Match::kYes) return m;
+  auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  for (size_t p = fileName.find(idText); p != std::string::npos; p = fileName.find(idText, p + 1)) {
+    const size_t after = p + idText.size();
+    const bool idByteFollows = after + 3 <= fileName.size() && hexDigit(fileName[after]) &&
+                               hexDigit(fileName[after + 1]) && fileName[after + 2] == ' ';
+    if (!idByteFollows) return Match::kYes;
+  }
+  return Match::kNo;
+}
+
 int MapCodeOfExtension(const std::string& ext) {
   if (ext == ".PM25Map") return 2;
   if (ext == ".JQMap") return 17;

@@ -47,6 +47,10 @@ enum class Match { kYes, kNo, kTextTooShort, kFileTooShort };
 // Whether `text` (a device's id text or name) occurs in `fileName`. A text
 // or a file name shorter than `minChars` bytes cannot be matched.
 Match MatchFileToText(const std::string& fileName, const std::string& text, size_t minChars);
+// The same for a map file and a device's id text, except that an
+// occurrence followed by a further id byte ("07 ") does not count: a 6-byte
+// id text begins the name of every 7-byte id with the same first bytes.
+Match MatchMapFileToId(const std::string& fileName, const std::string& idText, size_t minChars);
 constexpr size_t kIdTextMinChars = 17;
 constexpr size_t kDevNameMinChars = 4;
 // The map type of a map file's extension (compared exactly): ".PM25Map" 2,

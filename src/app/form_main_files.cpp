@@ -13,6 +13,7 @@
 
 #include "app/data_files.h"
 #include "app/form_main.h"
+#include "app/map_file_names.h"
 #include "app/modal_hook.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -331,6 +332,7 @@ void TFormMain::MnOpenStrFilesClick() {
   if (files.empty()) return;
 
   OpenProblems problems;
+  SMapFileNames mapNames(*m_MonitorDevice);
   std::vector<int> opened;  // file-device slots of the recordings read
   bool mapRead = false;
   for (const std::string& file : files) {
@@ -347,9 +349,14 @@ void TFormMain::MnOpenStrFilesClick() {
     }
     const int n = OpenRecordingDevice(file);
     if (!problems.Note(n, file)) continue;
-    const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+    KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
     opened.push_back(dev->m_Slot);
-    dev->SaveMaps(datafiles::FolderOf(file));
+    // A new replay device holds the factory maps: where another device's
+    // files hold its name they stay, and nothing is lost to tell of.
+    if (mapNames.MayWrite(n)) {
+      dev->SaveMaps(datafiles::FolderOf(file));
+      mapNames.Wrote(n);
+    }
   }
   // Nothing read: nothing changes (devices, list, acquisition, saving).
   if (mapRead || !opened.empty()) {
@@ -372,10 +379,10 @@ void TFormMain::MnOpenDataToDeviceClick() {
 
 namespace {
 
-// Whether `text` occurs in the file's name; a text or name too short to
-// match is shown as "Error!  " with it and does not match.
-bool FileCarries(const std::string& file, const std::string& text, size_t minChars) {
-  switch (datafiles::MatchFileToText(file, text, minChars)) {
+// What a match of `text` in the file's name came to; a text or name too
+// short to match is shown as "Error!  " with it and does not match.
+bool FileCarries(datafiles::Match match, const std::string& file, const std::string& text) {
+  switch (match) {
     case datafiles::Match::kYes: return true;
     case datafiles::Match::kNo: return false;
     case datafiles::Match::kTextTooShort: platform::ShowMessage("Error!  " + text); return false;
@@ -397,11 +404,16 @@ void ForEachFileAndDevice(TFormMain& w, const std::vector<std::string>& files, F
 }  // namespace
 
 bool TFormMain::DataFileBelongsToDevice(const std::string& file, int n) {
-  return FileCarries(file, m_MonitorDevice->GetDeviceName(n), datafiles::kDevNameMinChars);
+  const std::string name = m_MonitorDevice->GetDeviceName(n);
+  return FileCarries(datafiles::MatchFileToText(file, name, datafiles::kDevNameMinChars), file, name);
 }
 
 bool TFormMain::MapFileBelongsToDevice(const std::string& file, int n) {
-  return FileCarries(file, m_MonitorDevice->GetDeviceIDStr(n), datafiles::kIdTextMinChars);
+  // The name the device's map files carry, which may be an id text the
+  // device no longer reports.
+  const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+  const std::string id = dev ? dev->GetMapFileId() : m_MonitorDevice->GetDeviceIDStr(n);
+  return FileCarries(datafiles::MatchMapFileToId(file, id, datafiles::kIdTextMinChars), file, id);
 }
 
 void TFormMain::N19Click() {
@@ -475,7 +487,7 @@ void TFormMain::MnOpenMapFilesClick() {
 }
 
 bool TFormMain::MatchCalibrationFiles(int n) {
-  const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+  KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
   if (!dev) return false;
   platform::EnsureDir(platform::ProgramPath(kDataFolder));
   return dev->SaveMaps(DataFolder());
@@ -484,11 +496,15 @@ bool TFormMain::MatchCalibrationFiles(int n) {
 void TFormMain::MnLoadBDFileClick() {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
+  SMapFileNames names(*m_MonitorDevice);
   std::vector<std::string> failed;
   for (int n = std::max(first, 0); n < end; ++n) {
-    if (m_MonitorDevice->GetDevice(n) && !MatchCalibrationFiles(n))
-      failed.push_back(DataFolder() + m_MonitorDevice->GetDeviceIDStr(n) + "*Map");
+    const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
+    if (!dev || !names.MayWrite(n)) continue;
+    if (!MatchCalibrationFiles(n)) failed.push_back(DataFolder() + dev->GetMapFileId() + "*Map");
+    names.Wrote(n);
   }
+  if (names.AnyRefused()) platform::ShowMessage(names.RefusalText(), "", platform::MsgKind::Warning);
   ReportSaveErrors(failed);
 }
 

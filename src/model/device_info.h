@@ -91,11 +91,14 @@ class KVTDeviceInfo {
   bool IsMapComplete(int code) const;
   std::string GetMapText(int code, int point) const;
 
-  // Writes the six maps to path + m_HwIdText + extension, in the order
+  // Writes the six maps to path + GetMapFileId() + extension, in the order
   // PM2.5, PM10, JQ, TVOC, TH, CHC. False when a file could not be written,
   // when the record holds no maps, or when the id text is empty (every such
   // device would write the same files).
-  bool SaveMaps(const std::string& path) const;
+  bool SaveMaps(const std::string& path);
+  // The id text the map files are named by: the one they were first
+  // written under, else the current m_HwIdText.
+  std::string GetMapFileId() const { return m_MapFileId.empty() ? m_HwIdText : m_MapFileId; }
   // Reads a map file into the map of the code (2, 49, 17, 33, 65, 97).
   // Codes without a map of their own (98 and others) read nothing and give
   // true; a missing or malformed file gives false and keeps the map.
@@ -133,6 +136,10 @@ class KVTDeviceInfo {
   uint32_t mp_Handle = 0;  // kept for layout; the USB transport holds its own handle
   std::string m_DevName;
   std::string m_HwIdText;
+  // The id text the map files were first written under. Which reply set
+  // m_HwIdText last decides its length (6 or 7 bytes); the files keep one
+  // name for as long as the record lives.
+  std::string m_MapFileId;
   std::vector<DravoTask> m_Tasks;
   uint8_t m_HwId[7] = {};
   uint16_t m_ZigbeeAddr = 0;

@@ -99,14 +99,15 @@ std::string KVTDeviceInfo::GetMapText(int code, int point) const {
   return ".MapX=" + RatioToText(p.x, 5, 10) + ";Y=" + RatioToText(p.y, 5, 10);
 }
 
-bool KVTDeviceInfo::SaveMaps(const std::string& path) const {
+bool KVTDeviceInfo::SaveMaps(const std::string& path) {
   // Without an id every such device would write the same six files.
   if (m_HwIdText.empty()) return false;
+  if (m_MapFileId.empty()) m_MapFileId = m_HwIdText;
   static constexpr int kOrder[] = {kMapPM25, kMapPM10, kMapJQ, kMapTVOC, kMapTH, kMapCHC};
   bool ok = true;
   for (int code : kOrder) {
     const CalMap* map = GetMap(code);
-    ok = (map && SaveMapFile(path + m_HwIdText + MapFileExtension(code), map)) && ok;
+    ok = (map && SaveMapFile(path + m_MapFileId + MapFileExtension(code), map)) && ok;
   }
   return ok;
 }

@@ -102,6 +102,32 @@ TEST(DataFilesMatch, ShortTextsAreRefusedAndOtherwiseTheTextMustOccur) {
   }
 }
 
+// A 6-byte id text begins the name of every 7-byte id that starts with the
+// same bytes: those files belong to other sensors.
+TEST(DataFilesMatch, AMapFileMatchesAnIdTextNoFurtherIdByteFollows) {
+  const std::string six = "AA BB CC DD EE FF ", seven = "AA BB CC DD EE FF 07 ";
+  struct Case {
+    std::string file, id;
+    Match expected;
+  };
+  for (const Case& c : {
+           Case{"/p/AA BB CC DD EE FF .PM25Map", six, Match::kYes},
+           Case{"/p/AA BB CC DD EE FF 07 .PM25Map", six, Match::kNo},
+           Case{"/p/AA BB CC DD EE FF 07 .PM25Map", seven, Match::kYes},
+           Case{"/p/AA BB CC DD EE FF .PM25Map", seven, Match::kNo},
+           Case{"/p/copy of AA BB CC DD EE FF .PM25Map", six, Match::kYes},
+           Case{"/p/AA BB CC DD EE FF old.PM25Map", six, Match::kYes},
+           Case{"/p/AA BB CC DD EE FF 0 .PM25Map", six, Match::kYes},
+           Case{"/p/AA BB CC DD EE FF 07 /AA BB CC DD EE FF .PM25Map", six, Match::kYes},
+           Case{"/p/AA BB CC DD EE 00 .PM25Map", six, Match::kNo},
+           Case{"/p/AA BB CC DD EE FF .PM25Map", "AA BB", Match::kTextTooShort},
+           Case{"short.PM25Map", six, Match::kFileTooShort},
+       }) {
+    EXPECT_EQ(datafiles::MatchMapFileToId(c.file, c.id, datafiles::kIdTextMinChars), c.expected)
+        << c.file << " / " << c.id;
+  }
+}
+
 TEST(DataFilesMatch, MapExtensionsAreComparedExactly) {
   struct Case {
     const char* ext;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,45 @@ TEST(DeviceInfoMapFiles, SaveWritesSixNamedFilesAndLoadReadsThemBack) {
   EXPECT_EQ(f.GetMap(97)->pt[0].y, 0);
   EXPECT_FALSE(f.LoadMap(prefix + ".missing", 2));
   EXPECT_EQ(f.GetMap(2)->pt[1].x, 20);
+}
+
+// Which reply set the id text last decides its length (6 or 7 bytes); the
+// files a device's maps went to first keep taking them.
+TEST(DeviceInfoMapFiles, FilesKeepTheNameTheyGotFirstWhenTheIdTextChangesLength) {
+  const uint8_t id[] = {1, 2, 3, 4, 5, 6, 7};
+  struct Case {
+    const char* what;
+    int first, later;  // id bytes before and after the first save
+    const char* name;
+  };
+  for (const Case& c : {Case{"six bytes, then seven", 6, 7, "01 02 03 04 05 06 "},
+                        Case{"seven bytes, then six", 7, 6, "01 02 03 04 05 06 07 "}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    KVTDeviceInfo d = Fresh();
+    ASSERT_TRUE(d.SetHardwareId7(id, c.first));
+    EXPECT_EQ(d.GetMapFileId(), c.name);
+    ASSERT_TRUE(d.SaveMaps(dir.path() + "/"));
+    ASSERT_TRUE(d.SetHardwareId7(id, c.later));
+    ASSERT_NE(d.m_HwIdText, c.name);
+    EXPECT_EQ(d.GetMapFileId(), c.name);
+    CalMap_SetPoint(d.GetMap(2), 1, 30, 40);
+    ASSERT_TRUE(d.SaveMaps(dir.path() + "/"));
+
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(e.path().filename().string().rfind(c.name, 0), 0u) << e.path();
+      ++files;
+    }
+    EXPECT_EQ(files, 6);
+    KVTDeviceInfo e = Fresh();
+    EXPECT_TRUE(e.LoadMap(dir.file(std::string(c.name) + ".PM25Map"), 2));
+    EXPECT_EQ(e.GetMap(2)->pt[1].x, 30);
+    EXPECT_EQ(e.GetMap(2)->pt[1].y, 40);
+    // A copy (a transport's array grew) keeps the name.
+    const KVTDeviceInfo copy = d;
+    EXPECT_EQ(copy.GetMapFileId(), c.name);
+  }
 }
 
 TEST(DeviceInfoMapFiles, DevicesWithoutIdOrMapsWriteNothing) {

@@ -143,7 +143,7 @@ Bytes SimSensor::answer(const std::array<uint8_t, 19>& cmd) {
       if (cmd[2] == 7) {
         r[1] = 0xB5;
         std::copy(hwId.begin(), hwId.end(), r.begin() + 2);
-        r[8] = 0;
+        r[8] = hwId7;
         r[9] = firmware[0];
         r[10] = firmware[1];
         r[11] = firmware[2];

@@ -53,6 +53,7 @@ class SimSensor {
 
   // Identity the info and version replies carry.
   std::array<uint8_t, 6> hwId{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  uint8_t hwId7 = 0;  // the seventh id byte: only the version reply carries it
   std::array<uint8_t, 4> devId{0x1A, 0x2B, 0x00, 0x00};  // name "1A2B-0000"
   uint8_t modelCode = 220;                                 // info reply byte 12
   uint8_t family = 0;                                      // info reply byte 15
