@@ -49,6 +49,7 @@ class LPComs {
   LPSTDCom& Port(int slot) { return m_Ports[slot]; }
   // The port in a slot; null for a bad slot.
   LPSTDCom* GetPort(int slot) { return m_Ports.Get(slot); }
+  const LPSTDCom* GetPort(int slot) const { return m_Ports.Get(slot); }
 
   DeviceList<LPSTDCom> m_Ports{kTransportSerial};
   int32_t m_FanPort = 0;       // a port number that goes to the relay
