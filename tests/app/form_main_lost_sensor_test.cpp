@@ -161,4 +161,63 @@ TEST_F(LostSensorTest, ALostSensorIsToldOnceAndReconnectBringsItBackIntoItsEntry
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
 }
 
+// "初始化" after a sensor was unplugged and plugged back on its port: the
+// sensor goes back into its own entry, whether the port is listed or found
+// by the scan, and whether or not the loss was noticed first; sensors left
+// alone stay as they are, without a word.
+struct ReplugCase {
+  const char* name;
+  bool scan;      // the port list asks for a scan of every port
+  bool unplug;    // sensor 1 is pulled out and plugged back in
+  bool noticed;   // acquisition ran (and noticed the loss) in between
+};
+
+void PrintTo(const ReplugCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplugTest : public LostSensorTest, public ::testing::WithParamInterface<ReplugCase> {};
+
+TEST_P(ReplugTest, InitialiseKeepsARepluggedSensorOneDevice) {
+  const ReplugCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(c.scan));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  const std::string label = md.GetDeviceLabel(0);
+
+  if (c.unplug) {
+    unplug(1);
+    if (c.noticed) {
+      ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+    }
+    plug(1, "usb-a", c.scan ? 0 : 3);
+  }
+  rec.clear();
+  w.MnUsbLibInitClick();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 2);
+  EXPECT_EQ(md.GetDeviceLabel(0), label);
+  EXPECT_EQ(values(0), run(1, 1, 5));
+  EXPECT_EQ(values(1), run(2, 1, 5));
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+
+  // One file per sensor.
+  const std::string dir = platform::ProgramPath("saved/");
+  ASSERT_TRUE(w.SaveAllRecordFiles(dir));
+  EXPECT_EQ(testsupport::FilesIn(dir).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operator, ReplugTest,
+    ::testing::Values(ReplugCase{"listed_nothing_unplugged", false, false, false},
+                      ReplugCase{"listed_replugged_between_ticks", false, true, false},
+                      ReplugCase{"listed_replugged_after_the_loss_was_told", false, true, true},
+                      ReplugCase{"scanned_nothing_unplugged", true, false, false},
+                      ReplugCase{"scanned_replugged_between_ticks", true, true, false},
+                      ReplugCase{"scanned_replugged_after_the_loss_was_told", true, true, true}),
+    [](const ::testing::TestParamInfo<ReplugCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
