@@ -112,8 +112,12 @@ class TFormMain : public QMainWindow {
   int OpenListedComPorts();
   // Opens the LAN socket on the address the settings file names.
   void OpenLan();
-  // The device-list text of device i: "i+1:label-colour".
+  // The device-list text of device i: "i+1:label-colour", marked
+  // "（已断开）" while the device is lost.
   std::string DeviceListText(int i);
+  // Tells which serial sensors went away, once each: their list lines are
+  // marked and LabelLostDevices names them; a reconnected one loses both.
+  void ShowLostDevices();
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
   bool RecordSample(int i);
@@ -166,6 +170,8 @@ class TFormMain : public QMainWindow {
   int32_t m_FrameRate = 0;
   // The operator has been told that devices beyond the slots are not drawn.
   bool m_SlotOverflowTold = false;
+  // Which devices the list and the status bar show as lost, by number.
+  std::vector<bool> m_LostShown;
 
   // ---- window components (form_main_layout.cpp)
   // Menus.
@@ -253,6 +259,8 @@ class TFormMain : public QMainWindow {
 
   // Acquisition controls.
   app::VclStatusBar* StatusBar1 = nullptr;
+  // Beside the panels: which serial sensors went away (empty when none).
+  QLabel* LabelLostDevices = nullptr;
   QPlainTextEdit* MemoCommMonitor = nullptr;
   QCheckBox* CheckBoxCommMonitorRefresh = nullptr;
   QCheckBox* CheckBoxAutoStopFan = nullptr;

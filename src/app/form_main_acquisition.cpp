@@ -26,6 +26,8 @@ using platform::IntToStr;
 
 namespace {
 constexpr double kMsPerDay = 86400000.0;
+// Ends the list line of a sensor that went away.
+const char* const kLostMark = "（已断开）";
 const char* const kSlotOverflowText =
     "设备数量超过50个：第51个及以后的设备照常通讯，但不记录数据，也不显示曲线。";
 }  // namespace
@@ -38,6 +40,7 @@ void TFormMain::MnUsbLibInitClick() {
   OpenListedComPorts();
   if (md.m_UseEthernet) OpenLan();
   RefreshDeviceList();
+  ShowLostDevices();
   if (m_ModelIndex == 4) Mn420PowerOnClick();
   platform::SleepMs(500);
   Timer1->SetEnabled(true);
@@ -111,6 +114,8 @@ void TFormMain::Timer1Timer() {
 
   if (md.ReadsEveryDevice()) {
     for (int i = 0; i < md.GetDeviceCount(); ++i) {
+      // A sensor that went away is not read again until it is reconnected.
+      if (md.IsDeviceLost(i)) continue;
       try {
         PollDevice(i);
       } catch (const std::exception&) {
@@ -136,6 +141,7 @@ void TFormMain::Timer1Timer() {
     }
   }
   if (md.GetDeviceCount() > kSlots) NoteSlotOverflow();
+  ShowLostDevices();
 
   ++m_TimerCount;
   const double now = platform::Now();
@@ -372,7 +378,33 @@ std::string TFormMain::DeviceListText(int i) {
   const std::string label = m_MonitorDevice->GetDeviceLabel(i);
   // The label the device's records go under should it go away.
   if (SDeviceState* st = m_DeviceStates->At(i)) st->label = label;
-  return IntToStr(i + 1) + ":" + label + "-" + (colour ? Utf8(colour->text()) : "");
+  return IntToStr(i + 1) + ":" + label + "-" + (colour ? Utf8(colour->text()) : "") +
+         (m_MonitorDevice->IsDeviceLost(i) ? kLostMark : "");
+}
+
+void TFormMain::ShowLostDevices() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  const int count = md.GetDeviceCount();
+  std::vector<bool> lost(size_t(count), false);
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    if (!md.IsDeviceLost(n)) continue;
+    lost[size_t(n)] = true;
+    const LPSTDCom* port = md.m_Coms.GetPort(md.GetDevice(n)->m_Slot);
+    if (!text.empty()) text += "；";
+    text += "设备" + IntToStr(n + 1) + "已断开（" + (port ? port->DevicePath() : "") + "）";
+  }
+  if (Utf8(LabelLostDevices->text()) != text) {
+    LabelLostDevices->setText(Q(text));
+    LabelLostDevices->setToolTip(Q(text));
+  }
+  if (lost == m_LostShown) return;
+  // The laser recording view lists recordings, not devices.
+  if (m_ViewKind != app::kViewLaserRecordings)
+    for (int n = 0; n < count && n < ListBoxUsbDeviceName->count(); ++n)
+      if (size_t(n) >= m_LostShown.size() || m_LostShown[size_t(n)] != lost[size_t(n)])
+        ListBoxUsbDeviceName->item(n)->setText(Q(DeviceListText(n)));
+  m_LostShown = std::move(lost);
 }
 
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {

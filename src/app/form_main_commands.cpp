@@ -204,6 +204,7 @@ void TFormMain::MnResetHalfClick() {
 void TFormMain::MnReconnectDeviceClick() {
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) m_MonitorDevice->ReopenComs(n);
+  ShowLostDevices();
 }
 
 void TFormMain::MnSetCommTimeInterval5Click() {

@@ -69,6 +69,11 @@ void TFormMain::BuildLayout() {
 
   StatusBar1 = app::Named(new app::VclStatusBar({200, 200, 200, 500, 300, 50}, this), "StatusBar1");
   setStatusBar(StatusBar1);
+  LabelLostDevices = app::Named(new QLabel(StatusBar1), "LabelLostDevices");
+  // Its text takes the room it needs from the panels, never the window's:
+  // a long device path must not make the window wider than the screen.
+  LabelLostDevices->setMinimumWidth(1);
+  StatusBar1->addPermanentWidget(LabelLostDevices);
 
   Timer1 = app::Named(new app::VclTimer(200, this), "Timer1");
   TimerRecord = app::Named(new app::VclTimer(1000, this), "TimerRecord");

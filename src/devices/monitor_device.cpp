@@ -166,6 +166,13 @@ bool SMonitorDevice::IsDeviceEnabled(int n) const {
   return d && d->m_Enabled != 0;
 }
 
+bool SMonitorDevice::IsDeviceLost(int n) const {
+  const KVTDeviceInfo* d = GetDevice(n);
+  if (!d || d->m_Transport != kTransportSerial) return false;
+  const LPSTDCom* port = m_Coms.GetPort(d->m_Slot);
+  return port && port->IsLost();
+}
+
 bool SMonitorDevice::HasDeviceId(int n) const {
   const KVTDeviceInfo* d = GetDevice(n);
   return d && d->HasDeviceId();

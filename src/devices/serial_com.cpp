@@ -47,6 +47,7 @@ LPSTDCom::LPSTDCom(LPSTDCom&& o) noexcept
       m_RxCapacity(o.m_RxCapacity),
       m_RxFill(o.m_RxFill),
       m_Opened(std::exchange(o.m_Opened, 0)),
+      m_Lost(o.m_Lost),
       m_Port(o.m_Port),
       m_Handle(std::move(o.m_Handle)),
       m_DevicePath(std::move(o.m_DevicePath)),
@@ -72,6 +73,7 @@ LPSTDCom& LPSTDCom::operator=(LPSTDCom&& o) noexcept {
     m_RxCapacity = o.m_RxCapacity;
     m_RxFill = o.m_RxFill;
     m_Opened = std::exchange(o.m_Opened, 0);
+    m_Lost = o.m_Lost;
     m_Port = o.m_Port;
     m_Handle = std::move(o.m_Handle);
     m_DevicePath = std::move(o.m_DevicePath);
@@ -105,6 +107,7 @@ bool LPSTDCom::OpenCom(int port, int language) {
   m_Port = port;
   m_Info.m_TransportKey = uint32_t(port);
   m_Opened = 1;
+  m_Lost = 0;
   ClearRxBuffer();
   return true;
 }
@@ -113,6 +116,21 @@ void LPSTDCom::CloseCom() {
   if (!m_Handle.IsOpen()) return;
   m_Opened = 0;
   m_Handle.Close();
+}
+
+bool LPSTDCom::lostNow() {
+  if (m_Handle.LastError() != platform::SerialError::Gone) return false;
+  // Every later call would meet the same dead terminal: let it go, so the
+  // device's path is free for whatever is plugged in next.
+  m_Lost = 1;
+  CloseCom();
+  m_FrameAcc = 0;
+  return true;
+}
+
+bool LPSTDCom::CheckLost() {
+  if (IsOpened() && m_Handle.Queued() < 0) lostNow();
+  return IsLost();
 }
 
 bool LPSTDCom::ReopenCom(int language) {
@@ -155,19 +173,27 @@ int LPSTDCom::WriteData(uint8_t* bytes, int count) {
   if (!CheckTxData(bytes, count)) return 0;
   std::memcpy(m_TxBuf, bytes, size_t(count));
   const int n = m_Handle.Write(m_TxBuf, size_t(count));
-  return n > 0 ? n : -1;
+  if (n > 0) return n;
+  lostNow();
+  return -1;
 }
 
 int LPSTDCom::ReadData() {
   if (!IsOpened()) return 0;
   const int queued = QueuedWithin(m_Handle, m_RxCapacity);
-  if (queued <= 0) return 0;
+  if (queued <= 0) {
+    lostNow();
+    return 0;
+  }
   return takeQueued(queued);
 }
 
 int LPSTDCom::takeQueued(int queued) {
   const int n = m_Handle.Read(m_RxBuf, size_t(queued));
-  if (n < 0) return 0;
+  if (n < 0) {
+    lostNow();
+    return 0;
+  }
   m_RxFill = uint32_t(n);
   m_RxBuf[n] = 0;
   // The read went over the start of the buffer, where a begun frame stood:
@@ -214,7 +240,10 @@ int LPSTDCom::GetZigbeeFrame(uint8_t* frame) {
 int LPSTDCom::ReadDataStableOnce() {
   if (!IsOpened()) return -1;
   const int queued = m_Handle.Queued();
-  if (queued <= 0) return 0;
+  if (queued <= 0) {
+    lostNow();
+    return 0;
+  }
   if (uint32_t(queued) > m_RxCapacity) {
     m_Handle.PurgeRx();
     return -2;
@@ -240,7 +269,10 @@ int LPSTDCom::ReadFrame(int expected, uint8_t head) {
   if (expected < 1) return ReadDataStable();
   if (!IsOpened()) return 0;
   const int queued = QueuedWithin(m_Handle, m_RxCapacity);
-  if (queued <= 0) return 0;
+  if (queued <= 0) {
+    lostNow();
+    return 0;
+  }
   const uint32_t want = std::min<uint32_t>(uint32_t(expected), m_RxCapacity);
   // The expected length may have shrunk below what a begun frame already
   // holds (the model changed mid-frame): that frame can no longer complete,
@@ -249,7 +281,7 @@ int LPSTDCom::ReadFrame(int expected, uint8_t head) {
   uint32_t request = uint32_t(queued);
   if (m_FrameAcc + request > want) request = want - m_FrameAcc;
   const int n = m_Handle.Read(m_RxBuf + m_FrameAcc, request);
-  if (n < 0) return int(m_FrameAcc);
+  if (n < 0) return lostNow() ? 0 : int(m_FrameAcc);
   const uint32_t got = uint32_t(n);
   m_Info.m_RxBytes += got;
   if (got > request) platform::QueueMessage("ERROR:mLenTmp<nBytesRead.");

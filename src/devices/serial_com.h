@@ -83,6 +83,12 @@ class LPSTDCom {
   int ReadFrame(int expected, uint8_t head);
 
   bool IsOpened() const { return m_Opened != 0 && m_Handle.IsOpen(); }
+  // The device went away under an open port (unplugged, hung up): the port
+  // let its terminal go and stays closed until it is opened again.
+  bool IsLost() const { return m_Lost != 0; }
+  // Asks an open port whether its device is still there (a port that was
+  // never opened or was closed is not asked); true when it is lost.
+  bool CheckLost();
   int PortNumber() const { return m_Port; }
   const uint8_t* RxBuffer() const { return m_RxBuf; }
   uint32_t RxFill() const { return m_RxFill; }
@@ -105,9 +111,13 @@ class LPSTDCom {
  private:
   // Reads `queued` bytes to the start of the buffer, then purges the queue.
   int takeQueued(int queued);
+  // After a failed operation: when the device went away, the port is lost
+  // and lets the terminal go (true).
+  bool lostNow();
 
   uint32_t m_RxFill = 0;
   uint8_t m_Opened = 0;
+  uint8_t m_Lost = 0;
   int32_t m_Port = -1;
   platform::SerialPort m_Handle;
   std::string m_DevicePath;

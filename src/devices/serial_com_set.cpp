@@ -31,6 +31,13 @@ bool LPComs::AddCom(int port, uint16_t model, const std::string& name) {
     m_Fan.OpenFanCom(port);
     return true;
   }
+  // A terminal plugged in again under a held port's path is not locked
+  // against us: opening it anew would make one sensor two devices.
+  for (LPSTDCom& held : m_Ports) {
+    if (held.PortNumber() != port) continue;
+    if (held.IsOpened() && !held.CheckLost()) return true;
+    return held.ReopenCom(1);
+  }
   // The one place the port limit is kept.
   if (Count() >= kMaxPorts) return false;
   // Built aside and appended only once open, so a port that fails leaves
@@ -68,8 +75,8 @@ bool LPComs::ScanComs(uint16_t model, const std::string& name, const std::vector
     if (!f.empty()) heldFiles.push_back(f);
   };
   std::vector<int> held = heldElsewhere;
-  for (const LPSTDCom& p : m_Ports)
-    if (p.IsOpened()) held.push_back(p.PortNumber());
+  for (LPSTDCom& p : m_Ports)
+    if (p.IsOpened() && !p.CheckLost()) held.push_back(p.PortNumber());
   if (m_Fan.m_Port.IsOpened()) held.push_back(m_Fan.m_Port.PortNumber());
   for (int port : held) holdPath(port);
   auto isHeld = [&](int port) {

@@ -30,12 +30,16 @@ class LPComs {
   // Opens the numbered port as a device of the model, or hands it to the
   // relay (model 2198 or the fan port: true, no device). False when the
   // port cannot be opened or kMaxPorts are open; nothing is added then and
-  // no device number is used.
+  // no device number is used. A port number the set already has stays one
+  // device: left as it is while its device is there, otherwise reopened
+  // into its own entry (as ReopenCom does; false when that fails).
   bool AddCom(int port, uint16_t model, const std::string& name);
   // Adds every port of the machine (the fan port goes to the relay, the
   // excluded port is left alone). Ports already held, by this set, its
   // relay or another part (`heldElsewhere`: port numbers), are skipped, so
-  // a rescan adds only what is new. Always true.
+  // a rescan adds only what is new; a port of the set whose device went
+  // away is not held, and is reopened into its entry when it is back.
+  // Always true.
   bool ScanComs(uint16_t model, const std::string& name, const std::vector<int>& heldElsewhere = {});
   // The record's model code, and the line speed and head byte of its port
   // (m_Slot). The port takes the speed at its next open. Always true.
@@ -49,6 +53,7 @@ class LPComs {
   LPSTDCom& Port(int slot) { return m_Ports[slot]; }
   // The port in a slot; null for a bad slot.
   LPSTDCom* GetPort(int slot) { return m_Ports.Get(slot); }
+  const LPSTDCom* GetPort(int slot) const { return m_Ports.Get(slot); }
 
   DeviceList<LPSTDCom> m_Ports{kTransportSerial};
   int32_t m_FanPort = 0;       // a port number that goes to the relay

@@ -60,10 +60,17 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   return *this;
 }
 
-bool SerialPort::fail(SerialError e, int sysErr) {
+bool SerialPort::fail(SerialError e, int sysErr) const {
   err_ = e;
   errText_ = sysErr ? std::strerror(sysErr) : "";
   return false;
+}
+
+bool SerialPort::failOnPort(SerialError other, int sysErr) const {
+  // What a terminal answers once its device is unplugged or its other side
+  // closed: it never comes back under this descriptor.
+  const bool gone = sysErr == EIO || sysErr == ENXIO || sysErr == ENODEV || sysErr == EBADF;
+  return fail(gone ? SerialError::Gone : other, sysErr);
 }
 
 bool SerialPort::Open(const std::string& path) {
@@ -189,10 +196,24 @@ bool SerialPort::GetSettingsOf(int fd, SerialSettings& s) {
 }
 
 int SerialPort::Queued() const {
-  if (fd_ < 0) return -1;
+  if (fd_ < 0) {
+    fail(SerialError::NotOpen, 0);
+    return -1;
+  }
   int n = 0;
-  if (ioctl(fd_, FIONREAD, &n) != 0) return -1;
-  return n;
+  if (ioctl(fd_, FIONREAD, &n) != 0) {
+    failOnPort(SerialError::Io, errno);
+    return -1;
+  }
+  if (n > 0) return n;
+  // An empty queue may be a quiet device or a hung-up line; only the
+  // second reports a hang-up.
+  pollfd p{fd_, 0, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    fail(SerialError::Gone, EIO);
+    return -1;
+  }
+  return 0;
 }
 
 int SerialPort::Read(uint8_t* buf, size_t n) {
@@ -206,7 +227,7 @@ int SerialPort::Read(uint8_t* buf, size_t n) {
     if (r >= 0) return int(r);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    fail(SerialError::Io, errno);
+    failOnPort(SerialError::Io, errno);
     return -1;
   }
 }
@@ -226,7 +247,7 @@ int SerialPort::Write(const uint8_t* buf, size_t n) {
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      fail(SerialError::Io, errno);
+      failOnPort(SerialError::Io, errno);
       break;
     }
     // Output queue full: wait for room, but never hang the caller for long.
@@ -245,7 +266,7 @@ int SerialPort::Write(const uint8_t* buf, size_t n) {
 
 bool SerialPort::PurgeRx() {
   if (fd_ < 0) return fail(SerialError::NotOpen, 0);
-  if (ioctl(fd_, TCFLSH, TCIFLUSH) != 0) return fail(SerialError::Io, errno);
+  if (ioctl(fd_, TCFLSH, TCIFLUSH) != 0) return failOnPort(SerialError::Io, errno);
   return true;
 }
 

@@ -31,6 +31,7 @@ enum class SerialError {
   OpenFailed,   // any other open failure (permissions, not a tty, ...)
   Unsupported,  // a setting the port or its driver cannot do
   Io,           // read/write/ioctl failure on an open port
+  Gone,         // the device went away (unplugged, hung up): nothing more will come
   NotOpen,
 };
 
@@ -62,7 +63,8 @@ class SerialPort {
   // The same for any tty descriptor (e.g. the other side's view of a pty).
   static bool GetSettingsOf(int fd, SerialSettings& s);
 
-  // Bytes waiting in the receive queue; -1 when closed or on error.
+  // Bytes waiting in the receive queue; -1 when closed or on error (the
+  // device gone too: a hung-up terminal).
   int Queued() const;
   // Reads at most `n` bytes without waiting. Returns the bytes read (0 when
   // nothing waits), -1 on error or when closed.
@@ -79,12 +81,16 @@ class SerialPort {
   const std::string& LastErrorText() const { return errText_; }
 
  private:
-  bool fail(SerialError e, int sysErr);
+  bool fail(SerialError e, int sysErr) const;
+  // The failure of an operation on the open port: Gone when the error says
+  // the device went away, else `other`.
+  bool failOnPort(SerialError other, int sysErr) const;
 
   int fd_ = -1;
   std::string path_;
-  SerialError err_ = SerialError::None;
-  std::string errText_;
+  // Asking how many bytes wait changes no port, but may find it gone.
+  mutable SerialError err_ = SerialError::None;
+  mutable std::string errText_;
 };
 
 }  // namespace platform

@@ -67,18 +67,8 @@ class DeviceNumbersTest : public FormMainTest {
     }
     return -1;
   }
-  // The values of a store's records.
-  static std::vector<int> values(const SRecordData* s) {
-    std::vector<int> v;
-    for (int i = 0; s && i <= s->m_LastIndex; ++i) v.push_back(s->m_Records[i].m_PM25);
-    return v;
-  }
-  // Values id*1000 + from .. id*1000 + to.
-  static std::vector<int> run(int id, int from, int to) {
-    std::vector<int> v;
-    for (int k = from; k <= to; ++k) v.push_back(id * 1000 + k);
-    return v;
-  }
+  static std::vector<int> values(const SRecordData* s) { return testsupport::StoreValues(s); }
+  static std::vector<int> run(int id, int from, int to) { return testsupport::ValueRun(id, from, to); }
   // The live store's values of device n, which must come from sensor `id` only.
   void expectDevice(int n, int transport, const std::vector<int>& want) {
     SCOPED_TRACE(n);

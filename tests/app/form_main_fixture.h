@@ -34,6 +34,21 @@ inline std::vector<std::string> FilesIn(const std::string& dir) {
   return v;
 }
 
+// The PM2.5 words of a store's records, oldest first.
+inline std::vector<int> StoreValues(const SRecordData* s) {
+  std::vector<int> v;
+  for (int i = 0; s && i <= s->m_LastIndex; ++i) v.push_back(s->m_Records[i].m_PM25);
+  return v;
+}
+
+// What sensor `id` sends when each frame carries id * 1000 + its number:
+// frames `from` to `to`.
+inline std::vector<int> ValueRun(int id, int from, int to) {
+  std::vector<int> v;
+  for (int k = from; k <= to; ++k) v.push_back(id * 1000 + k);
+  return v;
+}
+
 // A simulated sensor on its own pseudo-terminal.
 struct PtySensor {
   PtyPair pty;

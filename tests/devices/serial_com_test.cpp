@@ -255,6 +255,64 @@ TEST_F(SerialComTest, ClosedPortTouchesNothing) {
   EXPECT_TRUE(rec.texts().empty());
 }
 
+// A device that goes away is noticed by whichever read or write meets it
+// first: the port lets the dead terminal go and stays lost (every later
+// call returns at once) until it is opened again.
+TEST_F(SerialComTest, ADeviceThatWentAwayLeavesThePortLostUntilReopened) {
+  struct Case {
+    const char* op;
+    std::function<int(LPSTDCom&)> call;
+  };
+  const Case cases[] = {
+      {"frame read", [](LPSTDCom& c) { return c.ReadFrame(19, 0xAA); }},
+      {"read", [](LPSTDCom& c) { return c.ReadData(); }},
+      {"stable read", [](LPSTDCom& c) { return c.ReadDataStable(); }},
+      {"write", [](LPSTDCom& c) {
+         Bytes f = Frame19(0xA6, 0);
+         return c.WriteData(f.data(), int(f.size()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    PtyPair gone;
+    ASSERT_TRUE(sandbox.map(8, gone.slavePath()));
+    LPSTDCom port;
+    ASSERT_TRUE(port.OpenCom(8, 1));
+    EXPECT_GE(c.call(port), 0);  // quiet (or written): not gone
+    EXPECT_FALSE(port.IsLost());
+
+    gone.unplug();
+    c.call(port);
+    EXPECT_TRUE(port.IsLost());
+    EXPECT_FALSE(port.IsOpened());
+    EXPECT_EQ(port.PortNumber(), 8);
+    EXPECT_LE(c.call(port), 0);
+    EXPECT_TRUE(rec.texts().empty());
+
+    // A device at the port's path again: reopened, no longer lost.
+    PtyPair back;
+    ASSERT_TRUE(sandbox.map(8, back.slavePath()));
+    EXPECT_TRUE(port.ReopenCom(1));
+    EXPECT_FALSE(port.IsLost());
+    ASSERT_TRUE(back.write(Frame19(0xA5, 7)));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return port.ReadFrame(19, 0xAA) == 19; }));
+  }
+}
+
+// A reopen that finds nothing at the path leaves the port lost.
+TEST_F(SerialComTest, ReopenOfAPortStillGoneKeepsItLost) {
+  open();
+  pty.unplug();
+  EXPECT_EQ(com.ReadFrame(19, 0xAA), 0);
+  ASSERT_TRUE(com.IsLost());
+  // The port's name goes with the device (the terminal's own name may soon
+  // be another's).
+  ASSERT_TRUE(sandbox.map(5, sandbox.dir().file("dev/serial/by-id/unplugged")));
+  EXPECT_FALSE(com.ReopenCom(1));
+  EXPECT_TRUE(com.IsLost());
+  EXPECT_FALSE(com.IsOpened());
+}
+
 TEST_F(SerialComTest, FrameCollectedFromPiecesAfterNoise) {
   open();
   const Bytes frame = Frame19(0xA5, 0x11);

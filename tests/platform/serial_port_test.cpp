@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "support/pty_pair.h"
@@ -165,6 +166,36 @@ TEST_F(SerialPortTest, ClosedPortRefusesEverything) {
   EXPECT_EQ(port.LastError(), SerialError::NotOpen);
   SerialSettings s;
   EXPECT_FALSE(port.GetSettings(s));
+}
+
+// A device that went away (cable pulled, adapter unplugged) is told apart
+// from one that is merely quiet, whichever operation meets it first.
+TEST_F(SerialPortTest, AGoneDeviceIsToldApartFromAQuietOne) {
+  EXPECT_EQ(port.Queued(), 0);
+  EXPECT_EQ(port.LastError(), SerialError::None);  // quiet is not gone
+
+  struct Case {
+    const char* op;
+    std::function<bool(SerialPort&)> fails;
+  };
+  const Case cases[] = {
+      {"queued", [](SerialPort& p) { return p.Queued() == -1; }},
+      {"write", [](SerialPort& p) {
+         const uint8_t b[3] = {1, 2, 3};
+         return p.Write(b, sizeof b) == -1;
+       }},
+      {"purge", [](SerialPort& p) { return !p.PurgeRx(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    PtyPair gone;
+    SerialPort p;
+    ASSERT_TRUE(p.Open(gone.slavePath()));
+    gone.unplug();
+    EXPECT_TRUE(c.fails(p));
+    EXPECT_EQ(p.LastError(), SerialError::Gone);
+    EXPECT_TRUE(p.IsOpen());  // closing is the owner's call
+  }
 }
 
 TEST_F(SerialPortTest, MovingKeepsOneOwnerOfTheDescriptor) {

@@ -36,9 +36,12 @@ PtyPair::PtyPair() {
   slavePath_ = name;
 }
 
-PtyPair::~PtyPair() {
+PtyPair::~PtyPair() { unplug(); }
+
+void PtyPair::unplug() {
   if (keeper_ >= 0) ::close(keeper_);
   if (master_ >= 0) ::close(master_);
+  keeper_ = master_ = -1;
 }
 
 bool PtyPair::write(const std::vector<uint8_t>& bytes) { return write(bytes.data(), bytes.size()); }

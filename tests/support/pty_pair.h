@@ -38,6 +38,10 @@ class PtyPair {
   // Reads until `n` bytes have arrived or `timeoutMs` passed.
   std::vector<uint8_t> readExactly(size_t n, int timeoutMs = 2000);
 
+  // Closes the pair's own descriptors, as when the cable is pulled: the
+  // code under test is left holding a hung-up terminal whose path is gone.
+  void unplug();
+
  private:
   int master_ = -1;
   int keeper_ = -1;  // a slave descriptor kept open so the master never sees a hang-up

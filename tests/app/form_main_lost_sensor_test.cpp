@@ -1,0 +1,223 @@
+// Serial sensors pulled out and plugged back in while the main window runs:
+// simulated sensors on pseudo-terminals behind stable names (as
+// /dev/serial/by-id gives them), each sending values that name it.
+#include <QLabel>
+#include <QListWidget>
+#include <filesystem>
+#include <map>
+
+#include "form_main_fixture.h"
+
+using testsupport::FormMainTest;
+using testsupport::PtySensor;
+
+namespace {
+
+const char* const kLostMark = "（已断开）";
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class LostSensorTest : public FormMainTest {
+ protected:
+  // A new sensor `id` behind the stable name `name` (which now names it),
+  // given port number `port` (0: numbered by the scan).
+  void plug(int id, const std::string& name, int port) {
+    auto s = std::make_unique<PtySensor>();
+    ASSERT_TRUE(s->pty.ok());
+    s->sim.modelCode = 240;
+    std::error_code ec;
+    std::filesystem::remove(linkOf(name), ec);
+    ASSERT_TRUE(sandbox.link(name, s->pty.slavePath()));
+    if (port) {
+      ASSERT_TRUE(sandbox.map(port, linkOf(name)));
+    }
+    byId[id] = s.get();
+    nameOf[id] = name;
+    sensors.push_back(std::move(s));
+  }
+  // Sensor `id` is pulled out: its terminal hangs up, its stable name goes
+  // (the terminal's own name may soon belong to someone else's).
+  void unplug(int id) {
+    PtySensor* s = byId[id];
+    byId.erase(id);
+    std::erase_if(sensors, [&](const auto& p) { return p.get() == s; });
+    std::error_code ec;
+    std::filesystem::remove(linkOf(nameOf[id]), ec);
+  }
+  static std::string linkOf(const std::string& name) {
+    return platform::DefaultComPortScanRoots().serialById + "/" + name;
+  }
+
+  // Every plugged sensor sends its next value; ticks until each has landed
+  // in some device's store.
+  bool roundOfFrames() {
+    std::map<int, int> want;
+    for (auto& [id, s] : byId) {
+      const uint16_t v = uint16_t(id * 1000 + ++sent[id]);
+      if (!s->sim.sendData(v, 0)) return false;
+      want[id] = v;
+    }
+    return tickUntil([&] {
+      for (const auto& [id, v] : want)
+        if (!landed(v)) return false;
+      return true;
+    });
+  }
+  bool landed(int v) {
+    for (int n = 0; n < form->m_MonitorDevice->GetDeviceCount(); ++n) {
+      const std::vector<int> got = values(n);
+      if (!got.empty() && got.back() == v) return true;
+    }
+    return false;
+  }
+  std::vector<int> values(int n) const { return testsupport::StoreValues(form->LiveStore(n)); }
+  static std::vector<int> run(int id, int from, int to) { return testsupport::ValueRun(id, from, to); }
+
+  // Sensors 1 and 2 behind "usb-a" and "usb-b", listed as ports 3 and 5 or
+  // found by the scan; the window opens them and records three frames of each.
+  void start(bool scan) {
+    plug(1, "usb-a", scan ? 0 : 3);
+    plug(2, "usb-b", scan ? 0 : 5);
+    if (scan)
+      writeComList({"00,240,VXL240激光检测仪"});
+    else
+      writeComList({"//00,240,x", "03,240,VXL240激光检测仪", "05,240,VXL240激光检测仪"});
+    make().MnUsbLibInitClick();
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(roundOfFrames());
+    ASSERT_EQ(form->m_MonitorDevice->GetDeviceCount(), 2);
+  }
+  std::string line(int row) const {
+    const QListWidgetItem* it = form->ListBoxUsbDeviceName->item(row);
+    return it ? it->text().toStdString() : "";
+  }
+  // The read attempts the status bar counts ("ToR=").
+  long readAttempts() const {
+    const std::string p = form->StatusBar1->PanelText(3);
+    const size_t at = p.find(";ToR=");
+    return at == std::string::npos ? -1 : std::stol(p.substr(at + 5));
+  }
+
+  std::map<int, PtySensor*> byId;
+  std::map<int, std::string> nameOf;
+  std::map<int, int> sent;
+};
+
+TEST_F(LostSensorTest, ALostSensorIsToldOnceAndReconnectBringsItBackIntoItsEntry) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  const std::string label = md.GetDeviceLabel(0);
+
+  unplug(1);
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+  EXPECT_FALSE(EndsWith(line(1), kLostMark)) << line(1);
+  const std::string told = "设备1已断开（" + linkOf("usb-a") + "）";
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+  EXPECT_TRUE(rec.texts().empty());  // no box to click away, tick after tick
+
+  // The other sensor goes on; the lost one is no longer read, its records
+  // stay with it.
+  const long before = readAttempts();
+  const int ticksBefore = w.m_TimerCount;
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+  for (int k = 0; k < 5; ++k) w.Timer1Timer();
+  const int ticks = w.m_TimerCount - ticksBefore;
+  EXPECT_EQ(values(0), run(1, 1, 3));
+  EXPECT_EQ(values(1), run(2, 1, 5));
+  EXPECT_EQ(md.GetDeviceLabel(0), label);
+  EXPECT_EQ(readAttempts() - before, ticks);  // one sensor read per tick
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+  EXPECT_TRUE(rec.texts().empty());
+
+  // Reconnecting while it is still out says the port cannot be opened.
+  w.MnReconnectDeviceClick();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.contains("抱歉！打开 " + linkOf("usb-a") + " 错误!!"));
+  EXPECT_TRUE(EndsWith(line(0), kLostMark));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+
+  // A sensor on the same path: reconnecting brings it into its old entry,
+  // same number, records kept and growing.
+  plug(1, "usb-a", 3);
+  rec.clear();
+  w.MnReconnectDeviceClick();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 2);
+  EXPECT_EQ(values(0), run(1, 1, 5));
+  EXPECT_EQ(values(1), run(2, 1, 7));
+  EXPECT_EQ(md.GetDeviceLabel(0), label);
+
+  // Lost again: told again.
+  unplug(1);
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+}
+
+// "初始化" after a sensor was unplugged and plugged back on its port: the
+// sensor goes back into its own entry, whether the port is listed or found
+// by the scan, and whether or not the loss was noticed first; sensors left
+// alone stay as they are, without a word.
+struct ReplugCase {
+  const char* name;
+  bool scan;      // the port list asks for a scan of every port
+  bool unplug;    // sensor 1 is pulled out and plugged back in
+  bool noticed;   // acquisition ran (and noticed the loss) in between
+};
+
+void PrintTo(const ReplugCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplugTest : public LostSensorTest, public ::testing::WithParamInterface<ReplugCase> {};
+
+TEST_P(ReplugTest, InitialiseKeepsARepluggedSensorOneDevice) {
+  const ReplugCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(c.scan));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  const std::string label = md.GetDeviceLabel(0);
+
+  if (c.unplug) {
+    unplug(1);
+    if (c.noticed) {
+      ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+    }
+    plug(1, "usb-a", c.scan ? 0 : 3);
+  }
+  rec.clear();
+  w.MnUsbLibInitClick();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty()) << rec.texts()[0];
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+  EXPECT_EQ(w.ListBoxUsbDeviceName->count(), 2);
+  EXPECT_EQ(md.GetDeviceLabel(0), label);
+  EXPECT_EQ(values(0), run(1, 1, 5));
+  EXPECT_EQ(values(1), run(2, 1, 5));
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+
+  // One file per sensor.
+  const std::string dir = platform::ProgramPath("saved/");
+  ASSERT_TRUE(w.SaveAllRecordFiles(dir));
+  EXPECT_EQ(testsupport::FilesIn(dir).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operator, ReplugTest,
+    ::testing::Values(ReplugCase{"listed_nothing_unplugged", false, false, false},
+                      ReplugCase{"listed_replugged_between_ticks", false, true, false},
+                      ReplugCase{"listed_replugged_after_the_loss_was_told", false, true, true},
+                      ReplugCase{"scanned_nothing_unplugged", true, false, false},
+                      ReplugCase{"scanned_replugged_between_ticks", true, true, false},
+                      ReplugCase{"scanned_replugged_after_the_loss_was_told", true, true, true}),
+    [](const ::testing::TestParamInfo<ReplugCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
