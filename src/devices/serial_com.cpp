@@ -215,14 +215,20 @@ int LPSTDCom::ReadDataTo(uint8_t* buffer, int capacity) {
 int LPSTDCom::ReadAppend() {
   if (!IsOpened()) return 0;
   const int queued = m_Handle.Queued();
-  if (queued <= 0) return 0;
+  if (queued <= 0) {
+    lostNow();
+    return 0;
+  }
   // The capacity may have been set past the buffer: the buffer bounds it.
   const uint32_t capacity = std::min<uint32_t>(m_RxCapacity, kRxBufferSize);
   const uint32_t room = capacity > m_RxFill ? capacity - m_RxFill : 0;
   const uint32_t want = std::min<uint32_t>(uint32_t(queued), room);
   if (want == 0) return 0;
   const int n = m_Handle.Read(m_RxBuf + m_RxFill, want);
-  if (n <= 0) return 0;
+  if (n <= 0) {
+    lostNow();
+    return 0;
+  }
   m_RxFill += uint32_t(n);
   m_Info.m_RxBytes += uint32_t(n);
   return n;

@@ -267,6 +267,7 @@ TEST_F(SerialComTest, ADeviceThatWentAwayLeavesThePortLostUntilReopened) {
       {"frame read", [](LPSTDCom& c) { return c.ReadFrame(19, 0xAA); }},
       {"read", [](LPSTDCom& c) { return c.ReadData(); }},
       {"stable read", [](LPSTDCom& c) { return c.ReadDataStable(); }},
+      {"appending read", [](LPSTDCom& c) { return c.ReadAppend(); }},
       {"write", [](LPSTDCom& c) {
          Bytes f = Frame19(0xA6, 0);
          return c.WriteData(f.data(), int(f.size()));
