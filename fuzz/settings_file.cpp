@@ -1,6 +1,6 @@
 // Settings files of any bytes: reading keys (as text, integer and number),
 // the serial-port section, and a write that must read back while every
-// other key keeps its value.
+// other key keeps its value and leaves a text file text.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -23,8 +23,9 @@ const char* const kKeys[][2] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const platform::ProfileText text =
-      platform::ParseProfileText(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const bool isText = platform::IsProfileTextBytes(bytes);
+  const platform::ProfileText text = platform::ParseProfileText(bytes);
   std::string values[std::size(kKeys)];
   bool found[std::size(kKeys)];
   for (size_t i = 0; i < std::size(kKeys); ++i) {
@@ -39,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::ProfileText written = text;
   if (!platform::SetProfileValue(written, "Main", "m_DataNoOld", "4242")) return 0;
-  const platform::ProfileText back = platform::ParseProfileText(platform::ProfileTextBytes(written));
+  const std::string writtenBytes = platform::ProfileTextBytes(written);
+  if (isText) Check(platform::IsProfileTextBytes(writtenBytes));
+  const platform::ProfileText back = platform::ParseProfileText(writtenBytes);
   std::string v;
   Check(platform::FindProfileValue(back, "Main", "m_DataNoOld", v) && v == "4242");
   for (size_t i = 0; i < std::size(kKeys); ++i) {

@@ -61,6 +61,7 @@ void SAxisBDSet::Load() {
 void SAxisBDSet::Save() {
   SIniFile ini;
   ini.SetFileName(m_FileName);
+  ini.HoldWrites();  // one replace of the file for the whole save
   ini.WriteInteger(kSection, "m_AxisMax_E_AIR_DATA_1UM", m_AxisMax_E_AIR_DATA_1UM);
   ini.WriteInteger(kSection, "m_AxisMax_E_AIR_DATA_1UM_25UM", m_AxisMax_E_AIR_DATA_1UM_25UM);
   ini.WriteInteger(kSection, "m_AxisMax_E_AIR_DATA_1UM_AND_25UM", m_AxisMax_E_AIR_DATA_1UM_AND_25UM);

@@ -115,6 +115,7 @@ void TFormMain::LoadSettings() {
 void TFormMain::SaveSettings() {
   SIniFile ini;
   ini.SetFileName(kSettingsFileName);
+  ini.HoldWrites();  // one replace of the file for the whole save
   ini.WriteInteger("Form", "mFormWidth", width());
   ini.WriteInteger("Form", "mFormHeight", height());
   ini.WriteInteger("Set", "m_DataNoOld", static_cast<int>(m_MonitorDevice->m_Decode.m_DataNo));

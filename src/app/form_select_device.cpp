@@ -237,6 +237,7 @@ void TFormSelectDevice::LoadSettings() {
 void TFormSelectDevice::SaveSettings() {
   SIniFile ini;
   ini.SetFileName(kSettingsFileName);
+  ini.HoldWrites();  // one replace of the file for the whole save
   ini.WriteInteger("DeviceTypeSelect", "m_DeviceTypeIndex", m_DeviceTypeIndex);
   ini.WriteInteger("CommType", "m_CheckBoxNet", CheckBoxNet->isChecked() ? 1 : 0);
   ini.WriteInteger("CommType", "m_CheckBoxCom", CheckBoxCom->isChecked() ? 1 : 0);

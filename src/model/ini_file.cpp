@@ -7,6 +7,7 @@
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 #include "platform/profile_file.h"
+#include "platform/profile_text.h"
 
 namespace {
 constexpr size_t kReadLimit = 99;  // the profile read buffer holds 100 characters
@@ -14,8 +15,12 @@ constexpr size_t kReadLimit = 99;  // the profile read buffer holds 100 characte
 
 SIniFile::SIniFile() : m_ProgramDir(platform::ProgramDir()) {}
 
+SIniFile::~SIniFile() { Flush(); }
+
 bool SIniFile::SetFileName(const std::string& name, bool check) {
+  Flush();
   m_FileName = m_ProgramDir + "/" + name;
+  m_File.reset();
   if (check && !platform::FileExists(m_FileName)) {
     platform::ShowMessage("Not Find " + m_FileName);
     return false;
@@ -23,18 +28,42 @@ bool SIniFile::SetFileName(const std::string& name, bool check) {
   return true;
 }
 
-bool SIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  if (m_FileName.empty()) return false;
-  if (platform::WriteProfileString(m_FileName, section, key, value)) return true;
+platform::ProfileFile* SIniFile::File() {
+  if (m_FileName.empty()) return nullptr;
+  if (!m_File) m_File = std::make_unique<platform::ProfileFile>(m_FileName);
+  return m_File.get();
+}
+
+void SIniFile::ReportWriteFailure() {
   // A save writes many keys through one object: one message is enough.
-  if (!m_WriteFailReported) platform::ShowMessage("设置文件无法保存：" + m_FileName);
+  if (m_WriteFailReported) return;
   m_WriteFailReported = true;
+  if (m_File && m_File->Look() == platform::ProfileFile::State::kNotText)
+    platform::ShowMessage("设置文件不是文本文件，其中的设置未读取，也不会被改写：" + m_FileName);
+  else
+    platform::ShowMessage("设置文件无法保存：" + m_FileName);
+}
+
+bool SIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  platform::ProfileFile* file = File();
+  if (!file) return false;
+  if (file->Set(section, key, value) && (m_Hold || file->Save())) return true;
+  ReportWriteFailure();
+  return false;
+}
+
+void SIniFile::HoldWrites() { m_Hold = true; }
+
+bool SIniFile::Flush() {
+  if (!m_File || m_File->Save()) return true;
+  ReportWriteFailure();
   return false;
 }
 
 std::string SIniFile::ReadString(const std::string& section, const std::string& key) {
-  if (m_FileName.empty()) return "";
-  std::string s = platform::ReadProfileString(m_FileName, section, key, "");
+  platform::ProfileFile* file = File();
+  std::string s;
+  if (!file || !file->Find(section, key, s)) return "";
   if (s.size() > kReadLimit) {
     // Cut on a character boundary so the text stays valid UTF-8.
     size_t cut = kReadLimit;
@@ -49,8 +78,9 @@ bool SIniFile::WriteInteger(const std::string& section, const std::string& key, 
 }
 
 int SIniFile::ReadInteger(const std::string& section, const std::string& key) {
-  if (m_FileName.empty()) return 0;
-  return platform::ReadProfileInt(m_FileName, section, key, 0);
+  platform::ProfileFile* file = File();
+  std::string s;
+  return file && file->Find(section, key, s) ? platform::ProfileValueInt(s) : 0;
 }
 
 bool SIniFile::WriteFloat(const std::string& section, const std::string& key, float value) {

@@ -1,8 +1,14 @@
 // The settings-file wrapper the windows build on the stack: a profile file
-// in the program's directory.
+// in the program's directory. An object reads the file once (again only
+// when it changes on disk), so a load of many keys costs one read.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace platform {
+class ProfileFile;
+}
 
 inline constexpr const char* kSettingsFileName = "DravoCalibrate.ini";
 
@@ -11,6 +17,9 @@ class SIniFile {
   // Takes the program directory now; the file path stays empty until
   // SetFileName.
   SIniFile();
+  ~SIniFile();  // writes what HoldWrites kept back
+  SIniFile(const SIniFile&) = delete;
+  SIniFile& operator=(const SIniFile&) = delete;
 
   // File path := program directory + "/" + name. With `check` set and no
   // such file, shows "Not Find " + path and gives false.
@@ -18,8 +27,9 @@ class SIniFile {
   const std::string& FileName() const { return m_FileName; }
   const std::string& ProgramDir() const { return m_ProgramDir; }
 
-  // False when the file cannot be read or written whole (it then stays as
-  // it was); the first failure of this object is shown to the operator.
+  // False when the file cannot be read or written whole, or is not text (it
+  // then stays as it was); the first failure of this object is shown to the
+  // operator.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   // At most 99 characters; "" when the key is missing or empty.
   std::string ReadString(const std::string& section, const std::string& key);
@@ -33,8 +43,21 @@ class SIniFile {
   // library's conversion text and read as 0, so start-up goes on.
   float ReadFloat(const std::string& section, const std::string& key);
 
+  // From here on the writes wait in memory and reach the disk together, at
+  // Flush or when the object goes: a save of many keys replaces the file
+  // once. A write then gives false only when it is refused at once.
+  void HoldWrites();
+  // Writes the held keys; false (told as above) when they could not be
+  // written, the file then being as it was.
+  bool Flush();
+
  private:
+  platform::ProfileFile* File();
+  void ReportWriteFailure();
+
   std::string m_FileName;
   std::string m_ProgramDir;
+  std::unique_ptr<platform::ProfileFile> m_File;
+  bool m_Hold = false;
   bool m_WriteFailReported = false;
 };

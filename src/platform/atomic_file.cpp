@@ -18,6 +18,8 @@ namespace {
 constexpr char kTempMark[] = ".tmp";
 constexpr size_t kTempMarkLen = sizeof kTempMark - 1;
 constexpr size_t kTempRandomLen = 6;  // what mkstemp fills in
+constexpr int kCreateAttempts = 100;
+constexpr int kMaxLinks = 40;  // as many as the kernel follows
 
 bool IsRandomChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -73,6 +75,32 @@ int RemoveTemporaries(const std::string& dir, const std::string& onlyFor) {
   return removed;
 }
 
+// The path a save replaces: the end of the chain of links from `path`,
+// whether a file is there yet or not. False for a loop or a link that
+// cannot be read.
+bool FinalTarget(const std::string& path, std::string& target) {
+  std::string p = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = p;
+      return true;
+    }
+    char to[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), to, sizeof to);
+    if (n <= 0 || size_t(n) == sizeof to) return false;
+    p = to[0] == '/' ? std::string(to, size_t(n)) : FolderOf(p) + "/" + std::string(to, size_t(n));
+  }
+  return false;
+}
+
+// Whether the locked descriptor is still the file under that name.
+bool HoldsName(int fd, const std::string& name) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 mode_t NewFileMode() {
   // What a plain create would give: the umask is only readable by setting it.
   const mode_t mask = ::umask(022);
@@ -91,13 +119,9 @@ bool SyncFolder(const std::string& dir) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : m_Target(path) {
-  if (path.empty()) return;
+AtomicFile::AtomicFile(const std::string& path) {
+  if (path.empty() || !FinalTarget(path, m_Target)) return;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::realpath(path.c_str(), real)) m_Target = real;
-  }
   if (::stat(m_Target.c_str(), &st) == 0) {
     // Never put a regular file in the place of a folder or a device.
     if (!S_ISREG(st.st_mode)) return;
@@ -109,12 +133,20 @@ AtomicFile::AtomicFile(const std::string& path) : m_Target(path) {
     m_Mode = NewFileMode();
   }
   RemoveTemporaries(FolderOf(m_Target), NameOf(m_Target));
-  std::string name = m_Target + kTempMark + std::string(kTempRandomLen, 'X');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  ::flock(fd, LOCK_EX);  // marks it as in use for RemoveStaleTemporaries
-  m_Fd = fd;
-  m_Temp = name;
+  // The temporary is unlocked from its creation to the flock, and a sweep
+  // that comes in between takes it for a killed save's: then make another.
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string name = m_Target + kTempMark + std::string(kTempRandomLen, 'X');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    ::flock(fd, LOCK_EX);  // marks it as in use for RemoveStaleTemporaries
+    if (HoldsName(fd, name)) {
+      m_Fd = fd;
+      m_Temp = name;
+      return;
+    }
+    ::close(fd);
+  }
 }
 
 AtomicFile::~AtomicFile() { Abandon(); }

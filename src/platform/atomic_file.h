@@ -20,7 +20,8 @@ class AtomicFile {
   // Opens the temporary. Refused (IsOpen false) when the target exists but
   // is not a regular file, or the folder takes no new file. The folder is
   // not created. A target that is a symbolic link is written where the link
-  // points, so the link stays.
+  // points, so the link stays, also when no file is there yet; a loop of
+  // links is refused.
   explicit AtomicFile(const std::string& path);
   ~AtomicFile();  // an uncommitted temporary is removed
   AtomicFile(const AtomicFile&) = delete;
@@ -54,7 +55,7 @@ class AtomicFile {
 bool ReplaceFileWhole(const std::string& path, const void* data, size_t size);
 
 // Removes, in `dir`, the temporaries of the pattern above that no running
-// save holds; the number removed.
+// save holds; the number removed. Safe while other processes save there.
 int RemoveStaleTemporaries(const std::string& dir);
 
 }  // namespace platform

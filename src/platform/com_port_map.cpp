@@ -64,7 +64,8 @@ ComPortMap::ComPortMap(std::string iniPath)
 
 ComPortMap::ComPortMap(std::string iniPath, ComPortScanRoots roots)
     : ini_(iniPath.empty() ? ProgramPath("DravoCalibrate.ini") : std::move(iniPath)),
-      roots_(std::move(roots)) {}
+      roots_(std::move(roots)),
+      file_(ini_) {}
 
 std::map<int, std::string> ComPortEntriesOf(const ProfileText& settings) {
   std::map<int, std::string> out;
@@ -78,11 +79,7 @@ std::map<int, std::string> ComPortEntriesOf(const ProfileText& settings) {
   return out;
 }
 
-std::map<int, std::string> ComPortMap::Entries() const {
-  std::string bytes;
-  if (!ReadWholeFile(ini_, bytes)) return {};
-  return ComPortEntriesOf(ParseProfileText(std::move(bytes)));
-}
+std::map<int, std::string> ComPortMap::Entries() const { return ComPortEntriesOf(file_.Text()); }
 
 std::vector<std::string> ComPortMap::FindDevices() const {
   std::vector<std::string> byId;
@@ -146,11 +143,15 @@ std::map<int, std::string> ComPortMap::NewNumbers() const {
 bool ComPortMap::WriteNumbers(const std::map<int, std::string>& numbers) {
   const std::map<int, std::string> entries = Entries();
   const std::set<std::string> known = KnownPaths(entries);
+  bool taken = true;
   for (const auto& [n, dev] : numbers) {
     if (entries.count(n) || known.count(dev) || known.count(Canonical(dev))) continue;
-    if (!WriteProfileString(ini_, kComPortSection, "COM" + IntToStr(n), dev)) return false;
+    if (!file_.Set(kComPortSection, "COM" + IntToStr(n), dev)) {
+      taken = false;
+      break;
+    }
   }
-  return true;
+  return file_.Save() && taken;
 }
 
 std::vector<int> ComPortMap::Present(const std::map<int, std::string>& more) const {

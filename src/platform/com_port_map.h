@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile_file.h"
 #include "platform/profile_text.h"
 
 namespace platform {
@@ -43,7 +44,8 @@ class ComPortMap {
   // in the order found. Nothing is written.
   std::map<int, std::string> NewNumbers() const;
   // Writes the lines of `numbers` whose number and device both still have
-  // no line; false when the file could not be written.
+  // no line, with one replace of the file; false when it could not be
+  // written.
   bool WriteNumbers(const std::map<int, std::string>& numbers);
   // The numbers of the file's lines and of `more` whose device exists,
   // ascending.
@@ -60,6 +62,7 @@ class ComPortMap {
  private:
   std::string ini_;
   ComPortScanRoots roots_;
+  mutable ProfileFile file_;  // read once while it stays the same on disk
 };
 
 // The "COM<n>" lines (n in 1..99) of the section "ComPorts" of a settings

@@ -1,6 +1,8 @@
 #include "platform/profile_text.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
@@ -8,11 +10,14 @@
 namespace platform {
 namespace {
 
+// Blanks as the "C" locale has them, whatever locale the program runs in.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Lines are looked at through views: a lookup copies only what it finds.
 std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
@@ -26,7 +31,11 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // The section name when the line is a section header.
 bool SectionOf(std::string_view line, std::string_view& name) {
-  const std::string_view t = Trim(line);
+  // Most lines are keys: look no further than their first character.
+  size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  if (first == line.size() || line[first] != '[') return false;
+  const std::string_view t = Trim(line.substr(first));
   if (t.size() < 2 || t.front() != '[') return false;
   const size_t close = t.find(']');
   if (close == std::string_view::npos) return false;
@@ -51,22 +60,66 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 
 // Calls visit(key, value) for the key lines of every part of the file
 // headed by the section, in file order, until it returns true; whether it
-// did.
+// did. `sectionLines` are the text's (ProfileSectionLines).
 template <typename Visit>
-bool VisitSection(const ProfileText& t, const std::string& section, Visit&& visit) {
-  bool inSection = false;
+bool VisitSection(const ProfileText& t, const std::vector<size_t>& sectionLines, const std::string& section,
+                  Visit&& visit) {
   std::string_view name, k, v;
-  for (const auto& line : t.lines) {
-    if (SectionOf(line, name)) {
-      inSection = SameText(name, section);
-      continue;
-    }
-    if (inSection && KeyOf(line, k, v) && visit(k, v)) return true;
+  for (size_t s = 0; s < sectionLines.size(); ++s) {
+    if (!SectionOf(t.lines[sectionLines[s]], name) || !SameText(name, section)) continue;
+    const size_t end = s + 1 < sectionLines.size() ? sectionLines[s + 1] : t.lines.size();
+    for (size_t i = sectionLines[s] + 1; i < end; ++i)
+      if (KeyOf(t.lines[i], k, v) && visit(k, v)) return true;
   }
   return false;
 }
 
 }  // namespace
+
+bool IsProfileTextBytes(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (size_t i = 0; i < n;) {
+    // Eight plain ASCII bytes at a time (no high bit, no zero byte).
+    if (n - i >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p + i, 8);
+      if (((v | ((v - kOnes) & ~v)) & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = p[i];
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // Lead byte: the length and the range of the first continuation byte,
+    // which rules out overlong forms, surrogates and values past U+10FFFF.
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
 
 ProfileText ParseProfileText(std::string all) {
   ProfileText t;
@@ -91,7 +144,20 @@ std::string ProfileTextBytes(const ProfileText& t) {
 
 bool FindProfileValue(const ProfileText& t, const std::string& section, const std::string& key,
                       std::string& value) {
-  return VisitSection(t, section, [&](std::string_view k, std::string_view v) {
+  return FindProfileValue(t, ProfileSectionLines(t), section, key, value);
+}
+
+std::vector<size_t> ProfileSectionLines(const ProfileText& t) {
+  std::vector<size_t> at;
+  std::string_view name;
+  for (size_t i = 0; i < t.lines.size(); ++i)
+    if (SectionOf(t.lines[i], name)) at.push_back(i);
+  return at;
+}
+
+bool FindProfileValue(const ProfileText& t, const std::vector<size_t>& sectionLines, const std::string& section,
+                      const std::string& key, std::string& value) {
+  return VisitSection(t, sectionLines, section, [&](std::string_view k, std::string_view v) {
     if (!SameText(k, key)) return false;
     value = v;
     return true;
@@ -100,7 +166,7 @@ bool FindProfileValue(const ProfileText& t, const std::string& section, const st
 
 std::vector<std::string> ProfileKeysOf(const ProfileText& t, const std::string& section) {
   std::vector<std::string> keys;
-  VisitSection(t, section, [&](std::string_view k, std::string_view) {
+  VisitSection(t, ProfileSectionLines(t), section, [&](std::string_view k, std::string_view) {
     keys.emplace_back(k);
     return false;
   });

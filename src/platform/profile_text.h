@@ -16,6 +16,11 @@ struct ProfileText {
   bool bom = false;   // a UTF-8 byte-order mark in front
 };
 
+// Whether file bytes can be a profile text: UTF-8 without NUL bytes. Other
+// bytes (a file of another kind saved over it, UTF-16) are no settings, and
+// parsing and writing them back would change them.
+bool IsProfileTextBytes(const std::string& bytes);
+
 ProfileText ParseProfileText(std::string bytes);
 // The file bytes of the text (its line ends and mark kept).
 std::string ProfileTextBytes(const ProfileText& text);
@@ -23,6 +28,12 @@ std::string ProfileTextBytes(const ProfileText& text);
 // False when the key is missing.
 bool FindProfileValue(const ProfileText& text, const std::string& section, const std::string& key,
                       std::string& value);
+// The indexes of the section lines, in file order: with them a lookup reads
+// only the lines of its section, not the whole text.
+std::vector<size_t> ProfileSectionLines(const ProfileText& text);
+// FindProfileValue with the section lines of the text as it is now.
+bool FindProfileValue(const ProfileText& text, const std::vector<size_t>& sectionLines,
+                      const std::string& section, const std::string& key, std::string& value);
 // The keys of one section, in file order (empty when there is none).
 std::vector<std::string> ProfileKeysOf(const ProfileText& text, const std::string& section);
 // False, with the text unchanged, for an empty section or key or a line

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/message_recorder.h"
 #include "platform/number_text.h"
+#include "support/file_events.h"
 #include "support/save_faults.h"
 #include "support/temp_dir.h"
 
@@ -149,6 +150,13 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
     EXPECT_FALSE(ini.WriteInteger("Main", "Last", 1));
     EXPECT_FALSE(ini.WriteString("Form", "Top", "2"));
   };
+  auto holdThenWrite = [](SIniFile& ini) {
+    ini.HoldWrites();
+    EXPECT_TRUE(ini.WriteInteger("Main", "Last", 1));
+    EXPECT_TRUE(ini.WriteString("Form", "Top", "2"));
+    testsupport::WithFileSizeLimit(1000, [&] { EXPECT_FALSE(ini.Flush()); });
+    EXPECT_TRUE(ini.Flush());  // what failed is not tried again
+  };
   const Case cases[] = {
       {"no read permission", [&] { ::chmod(path.c_str(), 0200); }, writeTwice, ::geteuid() == 0},
       {"a folder in its place",
@@ -159,6 +167,7 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
        writeTwice, false},
       {"the disk is full", [] {},
        [&](SIniFile& ini) { testsupport::WithFileSizeLimit(1000, [&] { writeTwice(ini); }); }, false},
+      {"the disk is full at the end of a held save", [] {}, holdThenWrite, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,4 +188,68 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
     }
     EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});
   }
+}
+
+// A settings file that is not text is not the program's to rewrite: a
+// whole save leaves every byte, its keys read as missing, and the operator
+// is told why, once for the save.
+TEST_F(IniFileTest, FileThatIsNotTextSurvivesAWholeSaveAndTheOperatorIsTold) {
+  const std::string path = dir_.file(kSettingsFileName);
+  const std::string contents[] = {
+      std::string("[Set]\nm_DataNoOld=500\n\0\0\0\x01", 24),
+      "[Set]\nm_DataNoOld=500\n\xFF\xFE\xFD\n",
+      std::string("\xFF\xFE[\0S\0e\0t\0]\0", 12),
+  };
+  for (const std::string& bytes : contents) {
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "key by key");
+      ASSERT_TRUE(platform::WriteFileAtomic(path, bytes));
+      messages_.clear();
+      {
+        SIniFile ini;
+        ini.SetFileName(kSettingsFileName);
+        if (held) ini.HoldWrites();
+        EXPECT_EQ(ini.ReadInteger("Set", "m_DataNoOld"), 0);
+        EXPECT_FALSE(ini.WriteInteger("DeviceTypeSelect", "m_DeviceTypeIndex", 3));
+        EXPECT_FALSE(ini.WriteInteger("CommType", "m_CheckBoxNet", 1));
+        EXPECT_FALSE(ini.WriteFloat("Axis", "m_AxisMax_E_AIR_SCALE_PM25", 0.5f));
+        EXPECT_FALSE(ini.WriteString("Set", "m_DataNoOld", "600"));
+        if (held) {
+          EXPECT_TRUE(ini.Flush());  // nothing was taken
+        }
+      }
+      EXPECT_EQ(Text(), bytes);
+      ASSERT_EQ(messages_.entries().size(), 1u);
+      EXPECT_EQ(messages_.entries()[0].text, "设置文件不是文本文件，其中的设置未读取，也不会被改写：" + path);
+      EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});
+    }
+  }
+}
+
+// Held writes reach the disk together, at Flush or when the object goes;
+// until then the object's reads see them, and nothing is read twice.
+TEST_F(IniFileTest, HeldWritesReachTheDiskTogether) {
+  ASSERT_TRUE(platform::WriteFileAtomic(dir_.file(kSettingsFileName), std::string("[Form]\nmFormWidth=800\n")));
+  testsupport::FileEvents file(dir_.path(), kSettingsFileName);
+  {
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    ini.HoldWrites();
+    EXPECT_EQ(ini.ReadInteger("Form", "mFormWidth"), 800);
+    for (int i = 0; i < 24; ++i) EXPECT_TRUE(ini.WriteInteger("Axis", "k" + std::to_string(i), i));
+    EXPECT_EQ(ini.ReadInteger("Axis", "k23"), 23);
+    EXPECT_EQ(file.replaces(), 0);
+    EXPECT_TRUE(ini.Flush());
+    EXPECT_EQ(file.replaces(), 1);
+    EXPECT_TRUE(ini.WriteInteger("Form", "mFormHeight", 600));
+    EXPECT_TRUE(ini.WriteInteger("Form", "mFormWidth", 1024));
+  }
+  EXPECT_EQ(file.replaces(), 2);
+  EXPECT_EQ(file.opens(), 1);
+  EXPECT_EQ(Text(), "[Form]\nmFormWidth=1024\nmFormHeight=600\n\n[Axis]\n" + [] {
+    std::string keys;
+    for (int i = 0; i < 24; ++i) keys += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    return keys;
+  }());
+  EXPECT_TRUE(messages_.entries().empty());
 }

@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +98,50 @@ TEST(AtomicFile, RewriteKeepsTheModeAndSymbolicLinks) {
   EXPECT_EQ(Read(dir.file("real.ini")), "new");
 }
 
+// A link whose file is not there yet is saved through, like any other: the
+// file appears where the link points and the link stays a link.
+TEST(AtomicFile, DanglingLinkGetsItsFileAndStays) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  struct Case {
+    const char* link;
+    std::string pointsTo;  // as written in the link
+    std::string file;      // where the bytes must land
+  } cases[] = {
+      {"same.ini", "later.ini", dir.file("later.ini")},
+      {"down.ini", "sub/down.ini", dir.file("sub/down.ini")},
+      {"absolute.ini", dir.file("sub/absolute.ini"), dir.file("sub/absolute.ini")},
+      {"up.ini", "../" + std::filesystem::path(dir.path()).filename().string() + "/up-real.ini",
+       dir.file("up-real.ini")},
+      {"chain.ini", "same2.ini", dir.file("end.ini")},
+  };
+  std::filesystem::create_symlink("end.ini", dir.file("same2.ini"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string link = dir.file(c.link);
+    std::filesystem::create_symlink(c.pointsTo, link);
+    ASSERT_FALSE(std::filesystem::exists(link));  // dangling
+    ASSERT_TRUE(WriteFileAtomic(link, std::string("[Set]\nm_DataNoOld=7\n")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.pointsTo);
+    EXPECT_EQ(Read(c.file), "[Set]\nm_DataNoOld=7\n");
+    EXPECT_EQ(Read(link), "[Set]\nm_DataNoOld=7\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("same2.ini")));
+
+  // A link into a folder that is not there, or a loop of links: nothing is
+  // written and the link is left as it was.
+  std::filesystem::create_symlink("nowhere/x.ini", dir.file("lost.ini"));
+  std::filesystem::create_symlink("loop-b.ini", dir.file("loop-a.ini"));
+  std::filesystem::create_symlink("loop-a.ini", dir.file("loop-b.ini"));
+  for (const char* name : {"lost.ini", "loop-a.ini"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(platform::ReplaceFileWhole(dir.file(name), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+}
+
 TEST(AtomicFile, NoFileTakesThePlaceOfAFolderOrADevice) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("folder"));
@@ -142,6 +188,45 @@ TEST(AtomicFile, StaleTemporariesGoButASaveInProgressAndOtherFilesStay) {
   EXPECT_TRUE(inProgress.Write("y", 1));
   EXPECT_TRUE(inProgress.Commit());
   EXPECT_EQ(Read(dir.file("live.csv")), "y");
+}
+
+// Programs saving one map file at once, while another clears away the
+// temporaries of killed saves: every save lands, none is lost on the way.
+TEST(AtomicFile, ConcurrentSavesOfOneFileAllLandWhileTemporariesAreSwept) {
+  TempDir dir;
+  const std::string name = "01 02 03 04 05 06 .PM25Map";
+  const std::string path = dir.file(name);
+  constexpr int kSavers = 4, kSaves = 150;
+  const pid_t sweeper = ::fork();
+  ASSERT_GE(sweeper, 0);
+  if (sweeper == 0)
+    for (;;) RemoveStaleTemporaries(dir.path());
+  std::vector<pid_t> savers;
+  for (int i = 0; i < kSavers; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int k = 0; k < kSaves; ++k)
+        if (!WriteFileAtomic(path, std::string(22, char('a' + i)))) ++failed;
+      ::_exit(std::min(failed, 255));
+    }
+    savers.push_back(pid);
+  }
+  int failed = 0;
+  for (pid_t pid : savers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    failed += WEXITSTATUS(status);
+  }
+  ::kill(sweeper, SIGKILL);
+  ::waitpid(sweeper, nullptr, 0);
+  EXPECT_EQ(failed, 0) << "of " << kSavers * kSaves << " saves";
+  const std::string now = Read(path);
+  ASSERT_EQ(now.size(), 22u);
+  EXPECT_EQ(now, std::string(22, now[0]));
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
 }
 
 }  // namespace

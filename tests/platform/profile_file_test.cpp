@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/files.h"
 #include "platform/profile_text.h"
+#include "support/file_events.h"
 
 using namespace platform;
 
@@ -20,12 +22,18 @@ struct TmpFile {
     path = dir + "/DravoCalibrate.ini";
   }
   ~TmpFile() { std::filesystem::remove_all(dir); }
+  void write(const std::string& bytes) const { ASSERT_TRUE(WriteFileAtomic(path, bytes)); }
   std::string read() const {
     std::string s;
     ReadWholeFile(path, s);
     return s;
   }
 };
+// Bytes with NULs in them, as written.
+template <size_t N>
+std::string Bytes(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
 }  // namespace
 
 TEST(ProfileFile, ReadsCaseInsensitiveTrimmedAndDefaults) {
@@ -71,4 +79,126 @@ TEST(ProfileFile, RefusesLineBreaksAndUnwritableFolders) {
   TmpFile f;
   EXPECT_FALSE(WriteProfileString(f.path, "Set", "k", "a\nb"));
   EXPECT_FALSE(WriteProfileString("/proc/no/such/DravoCalibrate.ini", "Set", "k", "v"));
+}
+
+// Bytes no text editor wrote are not settings: their keys read as missing
+// and no save rewrites them.
+TEST(ProfileFile, FilesThatAreNotTextAreNeitherReadNorRewritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool text;
+  } cases[] = {
+      {"NUL bytes", Bytes("[Set]\nm_DataNoOld=5\n\0\0\x01\x02\0"), false},
+      {"UTF-16 with its mark", Bytes("\xFF\xFE[\0S\0e\0t\0]\0\r\0\n\0"), false},
+      {"a picture's bytes", "[Set]\nm_DataNoOld=5\n\xFF\xD8\xFF\xE0\n", false},
+      {"a character cut at the end", "[Set]\nm_DataNoOld=5\nk=\xE6\xA0", false},
+      {"an overlong character", "[Set]\nm_DataNoOld=5\nk=\xC0\xAF\n", false},
+      {"a surrogate half", "[Set]\nm_DataNoOld=5\nk=\xED\xA0\x80\n", false},
+      {"beyond the last character", "[Set]\nm_DataNoOld=5\nk=\xF4\x90\x80\x80\n", false},
+      {"a continuation byte alone", "[Set]\nm_DataNoOld=5\nk=a\x80\n", false},
+      {"UTF-8 with mark and CRLF", "\xEF\xBB\xBF[Set]\r\nm_DataNoOld=5\r\n名称=标定\xF0\x9F\x98\x80\r\n", true},
+      {"tabs, blanks, no last line end", "[Set]\n\tm_DataNoOld = 5\n\n; note\x7F", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmpFile f;
+    f.write(c.bytes);
+    EXPECT_EQ(ProfileFile(f.path).Look(), c.text ? ProfileFile::State::kText : ProfileFile::State::kNotText);
+    EXPECT_EQ(ReadProfileInt(f.path, "Set", "m_DataNoOld", -1), c.text ? 5 : -1);
+    EXPECT_EQ(WriteProfileString(f.path, "Set", "m_DataNoOld", "6"), c.text);
+    if (!c.text) {
+      EXPECT_EQ(f.read(), c.bytes);
+    }
+  }
+}
+
+// However many keys an operation reads and writes, the file is read once
+// and replaced once; the object's own reads see what it set.
+TEST(ProfileFile, AWholeSaveIsOneReadAndOneReplace) {
+  TmpFile f;
+  f.write("[Form]\nmFormWidth=800\n[Axis]\nk0=9\n");
+  testsupport::FileEvents file(f.dir, "DravoCalibrate.ini");
+  ProfileFile p(f.path);
+  std::string v;
+  for (int i = 0; i < 24; ++i) p.Find("Axis", "k" + std::to_string(i), v);
+  EXPECT_EQ(file.opens(), 1);
+  for (int i = 0; i < 24; ++i) ASSERT_TRUE(p.Set("Axis", "k" + std::to_string(i), std::to_string(i * 10)));
+  ASSERT_TRUE(p.Find("Axis", "k23", v));
+  EXPECT_EQ(v, "230");
+  EXPECT_EQ(file.replaces(), 0);
+  EXPECT_EQ(ReadProfileString(f.path, "Axis", "k0"), "9");  // nothing on the disk before the save
+  file.reset();
+
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(file.opens(), 0);
+  EXPECT_EQ(file.replaces(), 1);
+  ASSERT_TRUE(p.Find("Axis", "k5", v));
+  EXPECT_EQ(v, "50");
+  EXPECT_TRUE(p.Save());  // nothing left to write
+  EXPECT_EQ(file.opens(), 0);
+  EXPECT_EQ(file.replaces(), 1);
+  EXPECT_EQ(ReadProfileString(f.path, "Axis", "k23"), "230");
+  EXPECT_EQ(ReadProfileString(f.path, "Form", "mFormWidth"), "800");
+}
+
+// A change another writer made between an object's reads and its save is
+// kept: the save goes onto the file as it is then.
+TEST(ProfileFile, ChangesMadeMeanwhileByAnotherWriterStay) {
+  TmpFile f;
+  f.write("[Form]\nmFormWidth=800\n");
+  ProfileFile p(f.path);
+  std::string v;
+  ASSERT_TRUE(p.Find("Form", "mFormWidth", v));
+  ASSERT_TRUE(p.Set("Form", "mFormWidth", "900"));
+  ASSERT_TRUE(WriteProfileString(f.path, "ComPorts", "COM1", "/dev/ttyUSB0"));
+  ASSERT_TRUE(p.Find("ComPorts", "COM1", v));
+  EXPECT_EQ(v, "/dev/ttyUSB0");
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(f.read(), "[Form]\nmFormWidth=900\n\n[ComPorts]\nCOM1=/dev/ttyUSB0\n");
+
+  // Taken away meanwhile: the save creates it again with what was set.
+  ASSERT_TRUE(p.Set("Set", "m_DataNoOld", "7"));
+  std::filesystem::remove(f.path);
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(f.read(), "[Set]\nm_DataNoOld=7\n");
+
+  // Turned into something that is not text: the save is refused.
+  ASSERT_TRUE(p.Set("Set", "m_DataNoOld", "8"));
+  f.write(Bytes("\0\0"));
+  EXPECT_FALSE(p.Save());
+  EXPECT_EQ(f.read(), Bytes("\0\0"));
+}
+
+// One save of many keys writes the bytes that saving them one by one wrote.
+TEST(ProfileFile, GatheredSaveWritesTheBytesOfKeyByKeySaves) {
+  const char* starts[] = {
+      nullptr,  // no file yet
+      "",
+      "; kept\n[Form]\nmFormWidth=800\n\n[Axis]\nm_AxisMax_E_AIR_DATA_PM25=1000\n",
+      "[CommType]\r\nm_CheckBoxNet=1\r\n[Main]\r\n",
+      "\xEF\xBB\xBF[DeviceTypeSelect]\r\nm_DeviceTypeIndex=3\r\n\r\n",
+      "[Axis]\na=1\n[Form]\n[axis]\nb=2\n\n\n",
+      "[Set]\nm_DataNoOld=5",
+  };
+  const std::vector<std::array<const char*, 3>> keys = {
+      {"DeviceTypeSelect", "m_DeviceTypeIndex", "7"},  {"CommType", "m_CheckBoxNet", "0"},
+      {"CommType", "m_CheckBoxCom", "1"},              {"Main", "m_CheckBoxSetToLongReport", "1"},
+      {"Axis", "m_AxisMax_E_AIR_DATA_PM25", "688"},    {"Axis", "b", "3"},
+      {"Form", "mFormWidth", "1024"},                  {"Set", "m_DataNoOld", "600"},
+      {"DeviceTypeSelect", "m_DeviceTypeIndex", "2"},
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start ? start : "(no file)");
+    TmpFile one, all;
+    if (start) {
+      one.write(start);
+      all.write(start);
+    }
+    for (const auto& k : keys) ASSERT_TRUE(WriteProfileString(one.path, k[0], k[1], k[2]));
+    ProfileFile p(all.path);
+    for (const auto& k : keys) ASSERT_TRUE(p.Set(k[0], k[1], k[2]));
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(all.read(), one.read());
+  }
 }
