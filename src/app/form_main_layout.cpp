@@ -83,6 +83,9 @@ void TFormMain::BuildLayout() {
   BuildCommandWidgets();
   BuildAnalysisWidgets();
   // ---- end hook
+  // Each page scrolls by itself, so the window fits a small screen with
+  // every control within reach.
+  for (int i = 0; i < PanelRight->count(); ++i) app::ScrollPage(PanelRight->widget(i));
   resize(1280, 800);
 }
 
