@@ -20,6 +20,19 @@ const Colour kColours[10] = {
     {{128, 128, 128}, "深灰"}, {{255, 255, 0}, "黄"},
 };
 
+struct Marker {
+  platform::MarkerShape shape;
+  const char* name;
+};
+
+const Marker kMarkers[5] = {
+    {platform::MarkerShape::Square, "方"},         {platform::MarkerShape::Circle, "圆"},
+    {platform::MarkerShape::Triangle, "三角"},     {platform::MarkerShape::DownTriangle, "倒三角"},
+    {platform::MarkerShape::Star, "*"},
+};
+
+const Marker& MarkerOf(int n) { return kMarkers[(n < 0 ? 0 : n / 10) % 5]; }
+
 const ModeHandler kHandlers[] = {
     {7, "MnPM252Click", "显示PM2.5曲线", true, true, true},
     {8, "PM102Click", "显示PM10曲线", true, true, false},
@@ -62,6 +75,12 @@ ModeCaptions Row(const char* title, std::optional<std::string> axis, const char*
 platform::Rgb CurveColour(int n) { return kColours[(n < 0 ? -n : n) % 10].rgb; }
 
 std::string CurveColourName(int n) { return n < 0 ? "NoColor" : kColours[n % 10].name; }
+
+platform::MarkerShape CurveMarker(int n) { return MarkerOf(n).shape; }
+
+std::string CurveMarkerName(int n) { return MarkerOf(n).name; }
+
+std::string CurveLookName(int n) { return CurveColourName(n) + " " + CurveMarkerName(n); }
 
 ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
   const std::nullopt_t none = std::nullopt;

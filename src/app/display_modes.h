@@ -26,6 +26,12 @@ enum ViewKind : int {
 platform::Rgb CurveColour(int n);
 // The colour's name in lists; "NoColor" for a negative n.
 std::string CurveColourName(int n);
+// The marker of curve n (0..49), by tens: square, circle, triangle,
+// downward triangle, star; and its name in lists ("方" ... "*").
+platform::MarkerShape CurveMarker(int n);
+std::string CurveMarkerName(int n);
+// What the device list names curve n by: colour and marker ("绿 圆").
+std::string CurveLookName(int n);
 
 // ---- captions of a display mode
 // An unset field leaves that caption as it is.

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 
 #include "model/ini_file.h"
-#include "platform/com_port_map.h"
 #include "platform/hooks.h"
 #include "platform/number_text.h"
 
@@ -103,13 +102,9 @@ void TFormMain::LoadSettings() {
   if (h > 0) resize(width(), h);
   const int no = ini.ReadInteger("Set", "m_DataNoOld");
   m_MonitorDevice->m_Decode.m_DataNo = static_cast<uint32_t>(no) + 100u;
-  // The relay's port and a port the scan leaves alone; 0 (or no key) = none.
-  auto portOrNone = [&ini](const char* key) {
-    const int port = ini.ReadInteger(platform::kComPortSection, key);
-    return port >= platform::kMinComPort && port <= platform::kMaxComPort ? port : 0;
-  };
-  m_MonitorDevice->m_Coms.m_FanPort = portOrNone("FanPort");
-  m_MonitorDevice->m_Coms.m_ExcludedPort = portOrNone("ExcludedPort");
+  const ComPortRoles roles = ReadComPortRoles(ini);
+  m_MonitorDevice->m_Coms.m_FanPort = roles.fanPort;
+  m_MonitorDevice->m_Coms.m_ExcludedPort = roles.excludedPort;
 }
 
 void TFormMain::SaveSettings() {

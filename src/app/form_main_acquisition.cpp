@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/calibration_math.h"
 #include "app/form_main.h"
 #include "devices/com_list_line.h"
 #include "model/ini_file.h"
@@ -410,9 +411,15 @@ void TFormMain::ShowLostDevices() {
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   if (!m_DeviceStates) return;
   m_DeviceStates->Remap(map);
-  // A curve's own colour (its legend and default) is its device's.
-  for (int n = 0; n < kSlots; ++n)
-    Series[size_t(n + 1)].SetColour(SeriesColor(m_DeviceStates->ColourOf(n)));
+  // A device's curves keep its look: colour (legend and default) and
+  // marker, as its list line names them.
+  for (int n = 0; n < kSlots; ++n) {
+    const int look = m_DeviceStates->ColourOf(n);
+    for (platform::ChartSeries* s : {&Series[size_t(n + 1)], &Series[size_t(calmath::MapSeriesIndex(n))]}) {
+      s->SetColour(SeriesColor(look));
+      s->SetMarkerShape(app::CurveMarker(look));
+    }
+  }
   // The status stamps of the first three devices go with them.
   const double now = platform::Now();
   std::array<double, 3> stamps = {now, now, now};

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/calibration_math.h"
 #include "app/form_main.h"
 #include "app/vcl_list_box.h"
 
@@ -87,6 +88,9 @@ void TFormMain::BuildLayout() {
   BuildCommandWidgets();
   BuildAnalysisWidgets();
   // ---- end hook
+  // Each page scrolls by itself, so the window fits a small screen with
+  // every control within reach.
+  for (int i = 0; i < PanelRight->count(); ++i) app::ScrollPage(PanelRight->widget(i));
   resize(1280, 800);
 }
 
@@ -163,13 +167,11 @@ void TFormMain::BuildCharts() {
   // Kinds of the plain series: points for the dot view and 102-111.
   Series[81] = platform::ChartSeries(platform::SeriesKind::Point);
   for (int k = 102; k <= 111; ++k) Series[size_t(k)] = platform::ChartSeries(platform::SeriesKind::Point);
-  // Marks: live curves by tens, map curves 51-80 and 82-101 likewise.
-  using platform::MarkerShape;
-  static const MarkerShape kShapes[5] = {MarkerShape::Square, MarkerShape::Circle, MarkerShape::Triangle,
-                                         MarkerShape::DownTriangle, MarkerShape::Star};
-  for (int k = 1; k <= 50; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 1) / 10]);
-  for (int k = 51; k <= 80; ++k) Series[size_t(k)].SetMarkerShape(kShapes[(k - 51) / 10]);
-  for (int k = 82; k <= 101; ++k) Series[size_t(k)].SetMarkerShape(kShapes[3 + (k - 82) / 10]);
+  // Marks by tens: a device's live curve n + 1 and its map curve alike.
+  for (int n = 0; n < kSlots; ++n) {
+    Series[size_t(n + 1)].SetMarkerShape(app::CurveMarker(n));
+    Series[size_t(calmath::MapSeriesIndex(n))].SetMarkerShape(app::CurveMarker(n));
+  }
 
   DBChartData = app::Named(new app::ChartPanel(this), "DBChartData");
   ChartMapp = app::Named(new app::ChartPanel(this), "ChartMapp");
@@ -196,8 +198,7 @@ void TFormMain::BuildRightPanel() {
   ListBoxUsbDeviceName = app::MakeListBox(main, "ListBoxUsbDeviceName");
   v->addWidget(ListBoxUsbDeviceName, 1);
   std::vector<std::string> colours;
-  static const char* const kMarks[5] = {"方", "圆", "三角", "倒三角", "*"};
-  for (int n = 0; n < kSlots; ++n) colours.push_back(SeriesColorName(n) + " " + kMarks[n / 10]);
+  for (int n = 0; n < kSlots; ++n) colours.push_back(app::CurveLookName(n));
   ListBoxColor = app::MakeListBox(main, "ListBoxColor", colours);
   ListBoxColor->setVisible(false);
   auto* checks = new QGridLayout;

@@ -50,6 +50,12 @@ constexpr const char* kComListName = "KVTComList.txt";
 constexpr int kPictureHeight = 420;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The number of a "COM<n>" text of the port list; 0 when there is none.
+int PortOfComText(const std::string& com) {
+  int port = 0;
+  return com.size() > 3 && platform::TryStrToInt(com.substr(3), port) ? port : 0;
+}
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
@@ -255,6 +261,11 @@ void TFormSelectDevice::FormShow() {
   if (m_DeviceTypeIndex < 0 || m_DeviceTypeIndex >= ListBoxDevType->count()) m_DeviceTypeIndex = 0;
   ListBoxDevType->setCurrentRow(m_DeviceTypeIndex);
   ListBoxDevTypeClick();
+  {
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    m_PortRoles = ReadComPortRoles(ini);
+  }
   FillComList();
   SetComMode(0);
 }
@@ -291,6 +302,16 @@ std::string TFormSelectDevice::ModelNamePart(const std::string& line) {
 
 std::string TFormSelectDevice::TypeNamePart() const {
   return m_TypeString.size() > 5 ? m_TypeString.substr(5) : std::string();
+}
+
+std::string TFormSelectDevice::PortRowName(int port, int model, const std::string& name) const {
+  if (!GoesToRelay(port, model, m_PortRoles.fanPort)) return name;
+  return model == kFanRelayModel && !name.empty() ? name : kFanRelayName;
+}
+
+int TFormSelectDevice::TypeModel() const {
+  // The mode line OK writes for the automatic mode names the model scanned for.
+  return ParseComListLine("00" + m_TypeString).model;
 }
 
 void TFormSelectDevice::FillComList() {
@@ -330,13 +351,19 @@ void TFormSelectDevice::FillDeviceList() {
         platform::ShowMessage(platform::InvalidIntegerMessage(line.badText), "", platform::MsgKind::Stop);
         return;
       }
-      ListBoxDeviceList->addItem(Q("COM" + PortText(line.port) + "->" + ModelNamePart(m_ComList[i])));
+      ListBoxDeviceList->addItem(
+          Q("COM" + PortText(line.port) + "->" + PortRowName(line.port, line.model, ModelNamePart(m_ComList[i]))));
       m_RowLine.push_back(int(i));
     }
     if (ListBoxDeviceList->count() > 0) ListBoxDeviceList->setCurrentRow(0);
   } else {
+    // Every port the scan will open: the fan port opens the relay, the
+    // excluded port is left alone.
     for (int i = 0; i < ListBoxCom->count(); ++i) {
-      ListBoxDeviceList->addItem(ListBoxCom->item(i)->text() + "->" + Q(TypeNamePart()));
+      const std::string com = ListBoxCom->item(i)->text().toStdString();
+      const int port = PortOfComText(com);
+      if (m_PortRoles.excludedPort != 0 && port == m_PortRoles.excludedPort) continue;
+      ListBoxDeviceList->addItem(Q(com + "->" + PortRowName(port, TypeModel(), TypeNamePart())));
       m_RowLine.push_back(-1);
     }
   }
@@ -346,7 +373,8 @@ void TFormSelectDevice::ButtonAddClick() {
   const int row = ListBoxCom->currentRow();
   if (row < 0 || row >= ListBoxCom->count()) return;
   const std::string com = ListBoxCom->item(row)->text().toStdString();
-  ListBoxDeviceList->addItem(Q(com + "->" + TypeNamePart()));
+  const int port = PortOfComText(com);
+  ListBoxDeviceList->addItem(Q(com + "->" + PortRowName(port, TypeModel(), TypeNamePart())));
   if (com.size() == 5) {
     m_ComList.push_back(com.substr(3, 2) + m_TypeString);
     m_RowLine.push_back(int(m_ComList.size()) - 1);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/serial_com_set.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -68,6 +70,12 @@ class TFormSelectDevice : public QWidget {
   static std::string ModelNamePart(const std::string& line);
   // The type string from its 6th character on (model name and kind word).
   std::string TypeNamePart() const;
+  // What a row names for a port opened with `model` under `name`: the
+  // relay, for a port that opens the relay (a relay line keeps a name of
+  // its own), else the name.
+  std::string PortRowName(int port, int model, const std::string& name) const;
+  // The model code the type string names (what a scan opens ports for).
+  int TypeModel() const;
 
   // The item index of RadioGroupComMode (0 automatic, 1 manual).
   int ComModeIndex() const;
@@ -84,6 +92,8 @@ class TFormSelectDevice : public QWidget {
   // Numbers the list gives to ports found since the last run; written to
   // the settings file by OK only, so that Cancel writes nothing.
   std::map<int, std::string> m_NewPortNumbers;
+  // The relay's port and the one a scan leaves alone, from the settings.
+  ComPortRoles m_PortRoles;
 
   // ---- components
   QListWidget* ListBoxDevType = nullptr;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -144,6 +145,25 @@ bool IsTabVisible(const QWidget* page) {
   int i;
   if (QTabWidget* tw = tabOf(page, i)) return tw->isTabVisible(i);
   return false;
+}
+
+void ScrollPage(QWidget* page) {
+  QLayout* content = page ? page->layout() : nullptr;
+  if (!content) return;
+  auto* body = new QWidget;
+  body->setObjectName(page->objectName() + "Body");
+  // Takes the layout from the page, with every control it holds; controls
+  // outside it (hidden ones) go along.
+  body->setLayout(content);
+  for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setParent(body);
+  auto* area = new QScrollArea(page);
+  area->setObjectName(page->objectName() + "Scroll");
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(body);
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(area);
 }
 
 }  // namespace app

@@ -62,6 +62,10 @@ std::string MemoLine(const QPlainTextEdit* memo, int i);
 // Tab page visibility inside its page control (the page keeps its place).
 void SetTabVisible(QWidget* page, bool on);
 bool IsTabVisible(const QWidget* page);
+// Makes a page scroll when it is taller or wider than the room it gets: its
+// layout and controls move into a scroll area that fills the page, and the
+// page itself (what the page control and the handlers know) stays.
+void ScrollPage(QWidget* page);
 
 // Components built in code get the name the handlers and tests know them by.
 template <class W>

@@ -5,7 +5,19 @@
 #include <map>
 #include <system_error>
 
+#include "model/ini_file.h"
 #include "platform/com_port_map.h"
+
+ComPortRoles ReadComPortRoles(SIniFile& ini) {
+  auto portOrNone = [&ini](const char* key) {
+    const int port = ini.ReadInteger(platform::kComPortSection, key);
+    return port >= platform::kMinComPort && port <= platform::kMaxComPort ? port : 0;
+  };
+  ComPortRoles roles;
+  roles.fanPort = portOrNone("FanPort");
+  roles.excludedPort = portOrNone("ExcludedPort");
+  return roles;
+}
 
 LPComs::LPComs() { m_Ports.Reserve(kMaxPorts); }
 
@@ -27,7 +39,7 @@ void LPComs::ApplyComType(LPSTDCom& port, uint16_t model) {
 }
 
 bool LPComs::AddCom(int port, uint16_t model, const std::string& name) {
-  if (model == kFanRelayModel || (m_FanPort != 0 && port == m_FanPort)) {
+  if (GoesToRelay(port, model, m_FanPort)) {
     m_Fan.OpenFanCom(port);
     return true;
   }

@@ -14,6 +14,23 @@
 #include "model/device_info.h"
 
 inline constexpr uint16_t kFanRelayModel = 2198;
+// How the relay is named where ports are listed.
+inline constexpr const char* kFanRelayName = "风扇/净化器继电器";
+
+class SIniFile;
+
+// The ports the settings give a role (section "ComPorts": "FanPort" is the
+// relay's, "ExcludedPort" one that scanning leaves alone); 0 = none.
+struct ComPortRoles {
+  int fanPort = 0;
+  int excludedPort = 0;
+};
+ComPortRoles ReadComPortRoles(SIniFile& ini);
+
+// Whether a port named with `model` opens the relay rather than a device.
+inline bool GoesToRelay(int port, int model, int fanPort) {
+  return model == kFanRelayModel || (fanPort != 0 && port == fanPort);
+}
 
 class LPComs {
  public:

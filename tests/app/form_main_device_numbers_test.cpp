@@ -4,10 +4,15 @@
 // coordinator, each sending values that name it.
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "app/chart_panel.h"
+#include "app/modal_hook.h"
 #include "form_main_fixture.h"
 
 using testsupport::FormMainTest;
@@ -169,6 +174,84 @@ TEST_F(DeviceNumbersTest, CloseOpenAndReopenedCoordinatorKeepRecordsWithTheirSen
     EXPECT_EQ(byId[id], run(id, 1, 5)) << id;
   }
   for (int id = 3; id <= 5; ++id) EXPECT_EQ(byId[id], run(id, 1, 5)) << id;
+}
+
+// The name the device list gives a curve's colour (from its RGB) and
+// marker; "?" for anything else.
+std::string ColourName(platform::Rgb c) {
+  for (int k = 0; k < 10; ++k)
+    if (TFormMain::SeriesColor(k) == c) return TFormMain::SeriesColorName(k);
+  return "?";
+}
+std::string MarkerName(platform::MarkerShape m) {
+  using platform::MarkerShape;
+  const std::map<MarkerShape, std::string> names = {{MarkerShape::Square, "方"},       {MarkerShape::Circle, "圆"},
+                                                    {MarkerShape::Triangle, "三角"},   {MarkerShape::DownTriangle, "倒三角"},
+                                                    {MarkerShape::Star, "*"}};
+  const auto it = names.find(m);
+  return it == names.end() ? "?" : it->second;
+}
+
+// Every line of the device list ends in the colour and marker its
+// device's curve is drawn in, and no two curves look alike, also after
+// "关闭设备" and "打开设备" renumbered the devices (a device keeps its look).
+TEST_F(DeviceNumbersTest, ListLinesNameHowTheirCurvesAreDrawnThroughRenumbering) {
+  serialSensor(1, 3);
+  writeComList({"//00,240,x", "03,240,VXL240激光检测仪"});
+  TFormMain& w = make(true);
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  w.show();
+  w.MnUsbLibInitClick();
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+
+  // Eleven recordings open behind the sensor: devices 1 to 11.
+  const std::string dir = platform::ProgramPath("PCUsbData") + "/";
+  platform::EnsureDir(dir);
+  std::vector<std::string> files;
+  for (int f = 0; f < 11; ++f) {
+    SRecordData s;
+    for (int i = 0; i < 20; ++i) {
+      SAirData a{};
+      a.m_PM25 = uint16_t(100 * (f + 1) + i);
+      ASSERT_TRUE(SRecordData_AppendRecord(&s, a));
+    }
+    files.push_back(dir + "rec" + std::to_string(f) + ".str");
+    ASSERT_GT(SRecordData_SaveToFile(&s, files.back()), 0);
+  }
+  app::modalHooks().openFileNames = [files](const std::string&, const std::string&, const std::string&) {
+    return files;
+  };
+  w.MnOpenStrFiles->trigger();
+  app::ResetModalHooks();
+  ASSERT_EQ(md.GetDeviceCount(), 12);
+
+  auto listAndCurvesAgree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(w.ListBoxUsbDeviceName->count(), md.GetDeviceCount());
+    std::set<std::string> looks;
+    for (int n = 0; n < md.GetDeviceCount(); ++n) {
+      const platform::ChartSeries& s = w.Series[size_t(n + 1)];
+      const std::string line = w.ListBoxUsbDeviceName->item(n)->text().toStdString();
+      const std::string look = ColourName(s.colour()) + " " + MarkerName(s.markerShape());
+      EXPECT_EQ(line.substr(line.rfind('-') + 1), look) << line;
+      for (platform::Rgb c : w.DBChartData->drawnColours(&s)) EXPECT_EQ(ColourName(c), ColourName(s.colour())) << line;
+      EXPECT_TRUE(looks.insert(look).second) << "two curves drawn as " << look;
+    }
+  };
+  listAndCurvesAgree("recordings opened");
+
+  // "关闭设备": the sensor goes, the recordings move up to 0..10.
+  w.PanelRight->setCurrentWidget(w.TabSheet2);
+  QTest::mouseClick(w.ButtonCloseAllDevice, Qt::LeftButton);
+  ASSERT_EQ(md.GetDeviceCount(), 11);
+  EXPECT_GT(w.DBChartData->drawnColours(&w.Series[10]).size(), 0u);
+  listAndCurvesAgree("closed");
+
+  // "打开设备": the sensor comes back first, the recordings move down again.
+  QTest::mouseClick(w.ButtonCloseAllDevice, Qt::LeftButton);
+  ASSERT_EQ(md.GetDeviceCount(), 12);
+  listAndCurvesAgree("reopened");
+  w.hide();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -338,6 +340,41 @@ TEST_F(FormSelectDeviceTest, ManualRowsNameTheTypeAfterAModelOfAnyLength) {
   form->FormShow();
   form->SetComModeIndex(1);
   EXPECT_EQ(Rows(form->ListBoxDeviceList), (std::vector<std::string>{"COM05->VXL240激光检测仪", "COM07->继电器"}));
+}
+
+// The port that opens the fan/purifier relay (the settings' fan port, or a
+// line with the relay's model) is listed as the relay, in both port modes
+// and when it is added; the port the scan leaves alone is not listed for
+// the model in automatic mode.
+TEST_F(FormSelectDeviceTest, ThePortThatOpensTheRelayIsListedAsTheRelay) {
+  const std::string relay = "风扇/净化器继电器";
+  auto clickRow = [](QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  };
+  SetIni("ComPorts", "FanPort", 5);
+  SetIni("ComPorts", "ExcludedPort", 12);
+  WriteList({"//00,120,VXA120激光传感器", kLine240, "07,2198,", "07,2198,继电器", kLine120});
+  auto form = Make();
+  form->show();
+  EXPECT_EQ(Rows(form->ListBoxDeviceList), (std::vector<std::string>{"COM03->VXA120激光传感器", "COM05->" + relay}));
+
+  QRadioButton* manual = nullptr;
+  for (QRadioButton* b : form->RadioGroupComMode->findChildren<QRadioButton*>())
+    if (b->text() == QString::fromUtf8("手动配置串口")) manual = b;
+  ASSERT_NE(manual, nullptr);
+  QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(6, manual->height() / 2));  // on its circle
+  EXPECT_EQ(Rows(form->ListBoxDeviceList),
+            (std::vector<std::string>{"COM05->" + relay, "COM07->" + relay, "COM07->继电器", "COM03->VXA120激光传感器"}));
+
+  clickRow(form->ListBoxCom, 1);  // COM05
+  QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+  clickRow(form->ListBoxCom, 0);  // COM03
+  QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+  const std::vector<std::string> rows = Rows(form->ListBoxDeviceList);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[4], "COM05->" + relay);
+  EXPECT_EQ(rows[5], "COM03->VXA120激光传感器");
+  form->hide();
 }
 
 TEST_F(FormSelectDeviceTest, AutomaticModeListsEveryPortForTheModel) {

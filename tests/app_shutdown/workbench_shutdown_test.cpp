@@ -5,12 +5,22 @@
 // child must end by itself with exit code 0 and its settings saved. Under
 // the sanitizer build a fault in the teardown ends the child with a report
 // instead.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,6 +43,7 @@ constexpr int kDidNotEnd = 3;
 constexpr int kSettingsNotSaved = 4;
 constexpr int kWrongPages = 5;
 constexpr int kStaleFileLeft = 6;
+constexpr int kDoesNotFit = 7;
 
 // The steps of one run, owned by the selection window. Each step first
 // schedules the next one, so a step that opens a modal window lets the
@@ -146,6 +157,95 @@ TEST(WorkbenchStart, TheEngineeringOptionKeepsTheEngineeringPages) {
       if (f.MnDebug->isVisible() != want) std::_Exit(kWrongPages);
     };
     EXPECT_EXIT(RunScripted({kOk, pagesShown, kCloseMain}, option), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// The main window on a small screen (the offscreen platform given one
+// screen of that size): it opens inside the screen with room left for a
+// title bar and a taskbar, its status bar shows, and every control of
+// every page it shows can be brought into view (pages scroll).
+TEST(WorkbenchStart, TheMainWindowFitsASmallScreen) {
+  struct Screen {
+    int width, height;
+    const char* option;
+  };
+  // Room a desktop takes around a window: frame and title bar, taskbar.
+  constexpr int kFrameWidth = 16, kTitleAndTaskbar = 72;
+  for (const Screen& sc : {Screen{1366, 768, nullptr}, Screen{1366, 768, "--engineering"}, Screen{1600, 900, nullptr}}) {
+    const std::string name =
+        std::to_string(sc.width) + "x" + std::to_string(sc.height) + (sc.option ? "_engineering" : "");
+    SCOPED_TRACE(name);
+    const auto screen = [sc] {
+      const std::string config = platform::ProgramPath("screen.json");
+      const std::string json = "{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": " +
+                               std::to_string(sc.width) + ", \"height\": " + std::to_string(sc.height) + "}]}";
+      if (!platform::WriteFileAtomic(config, json)) std::_Exit(kDoesNotFit);
+      setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    };
+    const Step fits = [sc, name](const app::AppWindows& w) {
+      TFormMain& f = *w.FormMain;
+      bool ok = true;
+      auto fail = [&ok](const std::string& what) {
+        std::fprintf(stderr, "%s\n", what.c_str());
+        ok = false;
+      };
+      auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      auto settle = [] {
+        for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+      };
+      settle();
+      const QRect screenRect = f.screen()->geometry();
+      if (screenRect.size() != QSize(sc.width, sc.height)) fail("screen " + text(screenRect));
+      // The window opens maximised inside the screen, and it can be as
+      // small as the room a desktop leaves it.
+      const QSize room(sc.width - kFrameWidth, sc.height - kTitleAndTaskbar);
+      const QSize least = f.minimumSizeHint().expandedTo(f.minimumSize());
+      if (least.width() > room.width() || least.height() > room.height())
+        fail("smallest window " + std::to_string(least.width()) + "x" + std::to_string(least.height()));
+      if (!f.isMaximized() || !screenRect.contains(f.frameGeometry())) fail("window " + text(f.frameGeometry()));
+      // Where the window shows (client area), above the status bar.
+      const QRect shown = QRect(f.mapToGlobal(QPoint(0, 0)), f.size()) & screenRect;
+      const QRect bar(f.StatusBar1->mapToGlobal(QPoint(0, 0)), f.StatusBar1->size());
+      if (!f.StatusBar1->isVisible() || bar.height() < 10 || !shown.contains(bar)) fail("status bar " + text(bar));
+      const QRect above(shown.topLeft(), QPoint(shown.right(), bar.top() - 1));
+
+      for (int i = 0; i < f.PanelRight->count(); ++i) {
+        if (!f.PanelRight->isTabVisible(i)) continue;
+        QWidget* page = f.PanelRight->widget(i);
+        f.PanelRight->setCurrentIndex(i);
+        settle();
+        for (QWidget* c : page->findChildren<QWidget*>()) {
+          const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                               qobject_cast<QAbstractItemView*>(c) || qobject_cast<QAbstractSlider*>(c) ||
+                               qobject_cast<QPlainTextEdit*>(c);
+          if (!control || qobject_cast<QScrollBar*>(c) || !c->isVisibleTo(page)) continue;
+          // Scrolled into view where its page scrolls: at least a corner
+          // to click shows.
+          QRect view = above;
+          for (QWidget* a = c->parentWidget(); a && a != &f; a = a->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(a); area && area->widget()) {
+              const QPoint mid = c->mapTo(area->widget(), c->rect().center());
+              area->ensureVisible(mid.x(), mid.y(), c->width() / 2, c->height() / 2);
+              settle();
+              view &= QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            }
+          const QRect at = QRect(c->mapToGlobal(QPoint(0, 0)), c->size()) & view;
+          if (at.height() < std::min(c->height(), 16) || at.width() < std::min(c->width(), 16))
+            fail("out of reach on page " + f.PanelRight->tabText(i).toStdString() + ": " +
+                 c->objectName().toStdString() + " " + text(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())));
+        }
+        if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
+          f.grab().save(QString::fromStdString(std::string(dir) + "/form_main_" + name + "_page" +
+                                               std::to_string(i) + ".png"));
+      }
+      if (!ok) std::_Exit(kDoesNotFit);
+      // Closed here: a next step would come while this one lets events run.
+      f.close();
+    };
+    EXPECT_EXIT(RunScripted({kOk, fits}, sc.option, screen), ::testing::ExitedWithCode(0), "");
   }
 }
 
