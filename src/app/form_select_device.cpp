@@ -238,6 +238,7 @@ void TFormSelectDevice::LoadSettings() {
   CheckBoxZigbee->setChecked(ini.ReadInteger("CommType", "m_CheckBoxZigbee") != 0);
   CheckBoxUsb->setChecked(ini.ReadInteger("CommType", "m_CheckBoxUsb") != 0);
   CheckBoxSetToLongReport->setChecked(ini.ReadInteger("Main", "m_CheckBoxSetToLongReport") != 0);
+  m_PortRoles = ReadComPortRoles(ini);
 }
 
 void TFormSelectDevice::SaveSettings() {
@@ -261,11 +262,6 @@ void TFormSelectDevice::FormShow() {
   if (m_DeviceTypeIndex < 0 || m_DeviceTypeIndex >= ListBoxDevType->count()) m_DeviceTypeIndex = 0;
   ListBoxDevType->setCurrentRow(m_DeviceTypeIndex);
   ListBoxDevTypeClick();
-  {
-    SIniFile ini;
-    ini.SetFileName(kSettingsFileName);
-    m_PortRoles = ReadComPortRoles(ini);
-  }
   FillComList();
   SetComMode(0);
 }
