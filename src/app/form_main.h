@@ -513,8 +513,10 @@ class TFormMain : public QMainWindow {
   // beside the program). False, with the failed files shown to the
   // operator, when a recording could not be saved.
   bool SaveAllRecordFiles(const std::string& folder);
-  // Writes the averaged curves of the devices in range as CSV. False, with
-  // a message, when the file could not be written.
+  // Writes the averaged curves of the devices in range as CSV; the rows
+  // follow the device in range that holds the most records. False, with a
+  // message, when the file could not be written or would hold no row (no
+  // file is written then).
   bool ExportRecordsText(const std::string& fileName);
   // Writes device n's six map files into PCUsbData; false when it could not.
   bool MatchCalibrationFiles(int n);

@@ -51,6 +51,8 @@ void ReportReadErrors(const std::vector<std::string>& names) {
   if (!names.empty()) platform::ShowMessage("Read File Error:" + JoinLines(names), "", platform::MsgKind::Error);
 }
 
+const char* const kNothingToExport = "没有可导出的数据：所选设备的记录不足一行，未写入文件。";
+
 void ReportNoStore(int skipped) {
   if (skipped > 0)
     platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
@@ -517,10 +519,14 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(first, 0); n < end; ++n) in.stores.push_back(LiveStore(n));
-  // The rows follow the first device exported: store 0 when all devices
-  // are, the selected device's own store when only it is.
-  in.first = in.stores.empty() ? nullptr : in.stores.front();
-  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(datafiles::ExportLines(in)));
+  in.first = datafiles::RowStore(in.stores);
+  const std::vector<std::string> lines = datafiles::ExportLines(in);
+  // A header alone would look like an export that worked.
+  if (lines.size() < 2) {
+    platform::ShowMessage(kNothingToExport, "", platform::MsgKind::Warning);
+    return false;
+  }
+  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(lines));
   if (!ok) ReportSaveErrors({fileName});
   return ok;
 }
