@@ -87,15 +87,16 @@ void TellOpenProblems(int result, const std::string& file) {
   p.Tell();
 }
 
-// Runs `work` with the acquisition timer stopped and starts it again; what
-// `work` tells the operator is shown afterwards, so that no box holds the
-// acquisition.
+// Runs `work` with the acquisition timer stopped, then leaves acquisition
+// as the operator had it (running or stopped); what `work` tells the
+// operator is shown afterwards, so that no box holds the acquisition.
 void WithAcquisitionPaused(TFormMain& w, const std::function<void()>& work) {
   {
     platform::DeferMessages deferred;
+    const bool running = w.Timer1->Enabled();
     w.Timer1->SetEnabled(false);
     work();
-    w.Timer1->SetEnabled(true);
+    w.Timer1->SetEnabled(running);
   }
   platform::FlushMessages();
 }
@@ -261,17 +262,18 @@ void WriteOpenedPanel(TFormMain& w) {
                                     fan.GetStateText() + "_" + IntToStr(fan.m_TicksOn));
 }
 
-// Recordings were opened: the live view stops and shows the device list
-// with them and their PM2.5 curves.
+// Recordings were opened: the view shows the device list with them and
+// their PM2.5 curves. Each recording is a device of its own, so the live
+// devices go on recording: acquisition stays as the operator had it.
 void ShowOpenedRecordings(TFormMain& w) {
-  w.Timer1->SetEnabled(false);
+  const bool running = w.Timer1->Enabled();
   w.ClearDataSeries();
   w.setWindowTitle(Q(w.m_BaseCaption));
   w.RefreshDeviceList();
   w.MnPM252Click();
   w.UpdateMinDataCount();
   WriteOpenedPanel(w);
-  w.Timer1->SetEnabled(false);
+  w.Timer1->SetEnabled(running);
 }
 
 }  // namespace
@@ -431,10 +433,8 @@ void TFormMain::N19Click() {
   OpenProblems problems;
   int count = 0;
   for (const std::string& file : belonging) count += problems.Note(OpenRecordingDevice(file), file) ? 1 : 0;
-  if (count > 0) {
-    Timer1->SetEnabled(false);
-    RefreshDeviceList();
-  }
+  // The recordings are devices of their own: acquisition goes on.
+  if (count > 0) RefreshDeviceList();
   problems.Tell();
   platform::ShowMessage("Read DataXY Count=" + IntToStr(count));
   UpdateMinDataCount();

@@ -100,7 +100,7 @@ TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBack
   w.MnSaveAllFilesToParentFilesClick();
 
   EXPECT_TRUE(rec.texts().empty());
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());  // acquisition never started: the save leaves it so
   const std::vector<std::string> files = FilesIn(dataDir());
   ASSERT_EQ(files.size(), 3u);
   std::vector<std::string> expected;
@@ -163,7 +163,7 @@ TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
   w.MnSaveStrFilesClick();
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(FilesIn(chosen).size(), 2u);
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());
 }
 
 TEST_F(FormMainFilesTest, EmptyStoresWriteNoFile) {
@@ -209,7 +209,7 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   chooseSaveName(out);  // the default extension is added
   w.ButtonOutToExcelClick();
   EXPECT_TRUE(rec.texts().empty());
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());
   const std::string bytes = ReadAll(out + ".csv");
   // Store 1 holds the most records (15): rows 2 .. 12 (< 14 - 1); store 0
   // (10 records) fills those it holds. m_PM25 = base + i, so row 2 gives
