@@ -90,6 +90,10 @@ class TFormMain : public QMainWindow {
   // its slot's store first. False for code 0.
   bool HandleQueuedReply(int dev, int code);
   void HandleDeviceReply(int i, int code);
+  // m_MinDataCount := the smallest record count (m_LastIndex x step) over
+  // the devices that record live and hold at least two records; without
+  // such a device, over every device that does (recordings analysed
+  // without sensors); 0 when there is none.
   void UpdateMinDataCount();
   void RefreshDeviceList();
   void UpdateDeviceListItem(int i);
@@ -121,14 +125,18 @@ class TFormMain : public QMainWindow {
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
   bool RecordSample(int i);
-  // Every live store goes on from the same index: m_LastIndex := value
-  // (its count follows), 2 ms apart.
+  // Every store of a device that records live goes on from the same index:
+  // m_LastIndex := value (its count follows), 2 ms apart. Recordings and
+  // computed results keep their records.
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
   // True when a device the automatic stop averages over refuses the window
   // (no records in it, or a channel its store does not answer).
   bool AutoStopWindowRefused(int start, int end, int channel);
+  // Whether device n records live: not a recording or computed result (a
+  // file device), not a sensor whose port is closed.
+  bool RecordsLive(int n) const;
 
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;
