@@ -466,8 +466,9 @@ class TFormMain : public QMainWindow {
 
   // ---- data files (form_main_files.cpp)
   // The recordings the last MnOpenStrFilesClick read, as the slots of
-  // their file devices: while there are any, saving all writes these of
-  // the file devices (and every other device's records).
+  // their file devices: while there are any, saving all writes these and
+  // the computed results of the file devices (and every other device's
+  // records).
   std::vector<int> m_OpenedFiles;
   QAction* N3 = nullptr;              // "解码"
   QAction* XY1 = nullptr;             // "Dylos-X-Y散点图"
@@ -516,7 +517,8 @@ class TFormMain : public QMainWindow {
   // Fills `series` from the store (a0 1 um counts, a1 2.5 um counts,
   // a2 PM2.5); false when the store holds no records.
   bool RecordsToPMData(SPMData* series, const SRecordData* store);
-  // Saves the live store of every device (or of the opened recordings),
+  // Saves the live store of every device (after MnOpenStrFilesClick, of
+  // the file devices only the recordings it read and the computed results),
   // each under its own device's label, into `folder` ("" = PCUsbData
   // beside the program). False, with the failed files shown to the
   // operator, when a recording could not be saved.

@@ -293,16 +293,18 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   platform::EnsureDir(dir);
 
   const std::string stamp = datafiles::SaveStamp(platform::Now());
-  // After "打开文件..." the recordings it read stand for the file devices;
-  // recordings opened before them are on disk already. Every other device's
-  // records are written whatever was opened, so none is left unsaved.
-  std::set<int> opened;
-  for (int slot : m_OpenedFiles)
-    if (const int n = m_MonitorDevice->IndexOf(kTransportFile, slot); n >= 0) opened.insert(n);
+  // After "打开文件..." the recordings it read stand for the recordings
+  // opened; those opened before them are on disk already. Computed results
+  // are on disk nowhere else, and every other device's records are written
+  // whatever was opened, so none is left unsaved.
+  std::set<int> kept;
+  for (const std::vector<int>* held : {&m_OpenedFiles, &m_ComputedDevices})
+    for (int slot : *held)
+      if (const int n = m_MonitorDevice->IndexOf(kTransportFile, slot); n >= 0) kept.insert(n);
   std::vector<int> devices;
   for (int n = 0; n < m_MonitorDevice->GetDeviceCount(); ++n) {
     const bool file = m_MonitorDevice->GetDeviceComType(n) == kTransportFile;
-    if (!file || m_OpenedFiles.empty() || opened.count(n)) devices.push_back(n);
+    if (!file || m_OpenedFiles.empty() || kept.count(n)) devices.push_back(n);
   }
   std::set<std::string> used;
   std::vector<std::string> failed;
