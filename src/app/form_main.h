@@ -68,6 +68,14 @@ class TFormMain : public QMainWindow {
   void FormDestroy();
   void MnExitClick();
   void MnCopySNToOtherDevClick();
+  // Asked when the window is to close while live records are unsaved: Yes
+  // saves them as "保存所有到文件数据目录" does, No drops them, Cancel keeps
+  // the window open. True when the window may close (a save that failed
+  // keeps it open).
+  bool ConfirmClose();
+  // A device that records live stored a record since the last save of all
+  // recordings that wrote every file.
+  bool m_UnsavedRecords = false;
 
   // The slot's live / second record store; null for a slot outside 0..49.
   SRecordData* LiveStore(int n) const;

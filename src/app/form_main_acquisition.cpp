@@ -293,6 +293,7 @@ bool TFormMain::RecordSample(int i) {
   }
   // Any stored index counts, the first record (index 0) too.
   if (SRecordData_AddCurrentSample(s) < 0) return false;
+  if (RecordsLive(i)) m_UnsavedRecords = true;
   AddRecordToCurves(i, -1, m_DisplayMode);
   return true;
 }

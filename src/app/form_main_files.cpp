@@ -319,6 +319,8 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   // Devices that went away keep their records until saved with the rest.
   for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
   ReportSaveErrors(failed);
+  // Every live device is among those written: all its records are on disk.
+  if (failed.empty()) m_UnsavedRecords = false;
   return failed.empty();
 }
 
