@@ -136,6 +136,15 @@ std::string MeanCell(const SRecordData* s, int channel, int start, int end, int 
 
 }  // namespace
 
+const SRecordData* RowStore(const std::vector<const SRecordData*>& stores) {
+  const SRecordData* best = nullptr;
+  for (const SRecordData* s : stores) {
+    if (!s || !s->m_Records || s->m_Count == 0 || s->m_LastIndex < 0) continue;
+    if (!best || s->m_LastIndex > best->m_LastIndex) best = s;
+  }
+  return best;
+}
+
 std::vector<std::string> ExportLines(const ExportInput& in) {
   std::vector<std::string> lines;
   std::string header;

@@ -87,6 +87,11 @@ struct ExportInput {
   // start time their times.
   const SRecordData* first = nullptr;
 };
+// The store that sets the rows of an export: of the stores that hold
+// records the one that holds the most (the first of equals), so that a
+// device without records never empties the export; null when none holds a
+// record.
+const SRecordData* RowStore(const std::vector<const SRecordData*>& stores);
 // Header line then one line per row. A device's cell is the mean of the
 // records it holds in the row's window (a window it only partly holds
 // too); it is empty when it holds none, never a refusal code. A row's time

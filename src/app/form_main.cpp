@@ -21,6 +21,8 @@ using app::Q;
 namespace {
 // The charts' background, 0xD8E9EC in the toolkit's blue-green-red order.
 constexpr platform::Rgb kChartBackground{0xEC, 0xE9, 0xD8};
+const char* const kUnsavedOnClose =
+    "有尚未保存的采集数据。\n是：保存到文件数据目录后退出；否：不保存，直接退出；取消：不退出。";
 }  // namespace
 
 TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
@@ -198,6 +200,16 @@ void TFormMain::FormDestroy() {
 
 void TFormMain::MnExitClick() { close(); }
 
+bool TFormMain::ConfirmClose() {
+  if (!m_UnsavedRecords) return true;
+  switch (platform::AskYesNoCancel(kUnsavedOnClose)) {
+    case platform::Answer::Yes: return SaveAllRecordFiles("");
+    case platform::Answer::No: return true;
+    case platform::Answer::Cancel: return false;
+  }
+  return false;
+}
+
 void TFormMain::MnCopySNToOtherDevClick() {}
 
 SRecordData* TFormMain::LiveStore(int n) const { return m_DeviceStates ? m_DeviceStates->Live(n) : nullptr; }
@@ -214,6 +226,12 @@ void TFormMain::showEvent(QShowEvent* e) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
-  if (!closed_) FormClose();
+  if (!closed_) {
+    if (!ConfirmClose()) {
+      e->ignore();
+      return;
+    }
+    FormClose();
+  }
   e->accept();
 }

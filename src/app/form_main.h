@@ -68,6 +68,14 @@ class TFormMain : public QMainWindow {
   void FormDestroy();
   void MnExitClick();
   void MnCopySNToOtherDevClick();
+  // Asked when the window is to close while live records are unsaved: Yes
+  // saves them as "保存所有到文件数据目录" does, No drops them, Cancel keeps
+  // the window open. True when the window may close (a save that failed
+  // keeps it open).
+  bool ConfirmClose();
+  // A device that records live stored a record since the last save of all
+  // recordings that wrote every file.
+  bool m_UnsavedRecords = false;
 
   // The slot's live / second record store; null for a slot outside 0..49.
   SRecordData* LiveStore(int n) const;
@@ -90,6 +98,10 @@ class TFormMain : public QMainWindow {
   // its slot's store first. False for code 0.
   bool HandleQueuedReply(int dev, int code);
   void HandleDeviceReply(int i, int code);
+  // m_MinDataCount := the smallest record count (m_LastIndex x step) over
+  // the devices that record live and hold at least two records; without
+  // such a device, over every device that does (recordings analysed
+  // without sensors); 0 when there is none.
   void UpdateMinDataCount();
   void RefreshDeviceList();
   void UpdateDeviceListItem(int i);
@@ -121,14 +133,18 @@ class TFormMain : public QMainWindow {
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
   bool RecordSample(int i);
-  // Every live store goes on from the same index: m_LastIndex := value
-  // (its count follows), 2 ms apart.
+  // Every store of a device that records live goes on from the same index:
+  // m_LastIndex := value (its count follows), 2 ms apart. Recordings and
+  // computed results keep their records.
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
   // True when a device the automatic stop averages over refuses the window
   // (no records in it, or a channel its store does not answer).
   bool AutoStopWindowRefused(int start, int end, int channel);
+  // Whether device n records live: not a recording or computed result (a
+  // file device), not a sensor whose port is closed.
+  bool RecordsLive(int n) const;
 
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;
@@ -458,8 +474,9 @@ class TFormMain : public QMainWindow {
 
   // ---- data files (form_main_files.cpp)
   // The recordings the last MnOpenStrFilesClick read, as the slots of
-  // their file devices: while there are any, saving all writes these of
-  // the file devices (and every other device's records).
+  // their file devices: while there are any, saving all writes these and
+  // the computed results of the file devices (and every other device's
+  // records).
   std::vector<int> m_OpenedFiles;
   QAction* N3 = nullptr;              // "解码"
   QAction* XY1 = nullptr;             // "Dylos-X-Y散点图"
@@ -508,13 +525,16 @@ class TFormMain : public QMainWindow {
   // Fills `series` from the store (a0 1 um counts, a1 2.5 um counts,
   // a2 PM2.5); false when the store holds no records.
   bool RecordsToPMData(SPMData* series, const SRecordData* store);
-  // Saves the live store of every device (or of the opened recordings),
+  // Saves the live store of every device (after MnOpenStrFilesClick, of
+  // the file devices only the recordings it read and the computed results),
   // each under its own device's label, into `folder` ("" = PCUsbData
   // beside the program). False, with the failed files shown to the
   // operator, when a recording could not be saved.
   bool SaveAllRecordFiles(const std::string& folder);
-  // Writes the averaged curves of the devices in range as CSV. False, with
-  // a message, when the file could not be written.
+  // Writes the averaged curves of the devices in range as CSV; the rows
+  // follow the device in range that holds the most records. False, with a
+  // message, when the file could not be written or would hold no row (no
+  // file is written then).
   bool ExportRecordsText(const std::string& fileName);
   // Writes device n's six map files into PCUsbData; false when it could not.
   bool MatchCalibrationFiles(int n);

@@ -176,17 +176,19 @@ void TFormMain::Timer1Timer() {
 
   const int start = m_MinDataCount - 10, end = m_MinDataCount;
   const int channel = ModeToAvgChannel(m_DisplayMode);
-  // A counted device without records in the window would drag the mean
-  // down with its refusal code: such a tick decides nothing. Without a
-  // counted device (or channel) the mean is -1, below any limit.
-  if (m_MinDataCount >= 10 && !AutoStopWindowRefused(start, end, channel)) {
-    const float avg = GetRecordsAvg(start, end, channel);
+  if (m_MinDataCount >= 10) {
+    // A counted device without records in the window would drag the mean
+    // down with its refusal code: the stops decide nothing then, and the
+    // relay's automatic, which steps every tick, takes -1 (no average, as
+    // without a counted device or channel), below every level.
+    const bool refused = AutoStopWindowRefused(start, end, channel);
+    const float avg = refused ? -1.0f : GetRecordsAvg(start, end, channel);
     try {
-      if (CheckBoxAutoStopFan->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
+      if (!refused && CheckBoxAutoStopFan->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
         CheckBoxAutoStopFan->setChecked(false);
         ButtonFanClick();
       }
-      if (CheckBoxAutoStopJH->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
+      if (!refused && CheckBoxAutoStopJH->isChecked() && app::EditFloat(EditStopBDPM25) > avg) {
         CheckBoxAutoStopJH->setChecked(false);
         ButtonJHPowerClick();
       }
@@ -200,14 +202,38 @@ void TFormMain::Timer1Timer() {
 }
 
 void TFormMain::UpdateMinDataCount() {
-  int64_t best = 999999;
   const int count = std::min(m_MonitorDevice->GetDeviceCount(), kSlots);
-  for (int n = 0; n < count; ++n) {
-    const SRecordData* s = LiveStore(n);
-    if (!s || s->m_LastIndex < 1) continue;
-    best = std::min<int64_t>(best, int64_t(s->m_LastIndex) * s->m_StepSeconds);
+  auto smallest = [&](bool liveOnly) {
+    int64_t best = 999999;
+    for (int n = 0; n < count; ++n) {
+      const SRecordData* s = LiveStore(n);
+      if (!s || s->m_LastIndex < 1 || (liveOnly && !RecordsLive(n))) continue;
+      best = std::min<int64_t>(best, int64_t(s->m_LastIndex) * s->m_StepSeconds);
+    }
+    return best == 999999 ? 0 : static_cast<int32_t>(best);
+  };
+  // A store that no longer grows (a recording, a computed result, a sensor
+  // that is gone) would hold the count, and the automatic's window, where
+  // it stopped. Without a live device the analysis tools take the count
+  // over the stores they work on.
+  m_MinDataCount = smallest(true);
+  if (m_MinDataCount == 0) m_MinDataCount = smallest(false);
+}
+
+bool TFormMain::RecordsLive(int n) const {
+  SMonitorDevice& md = *m_MonitorDevice;
+  const KVTDeviceInfo* dev = md.GetDevice(n);
+  if (!dev) return false;
+  switch (dev->m_Transport) {
+    case kTransportFile: return false;  // recordings and computed results
+    case kTransportSerial: {
+      // A sensor that went away (its port lets the terminal go) or whose
+      // port could not be opened again is gone.
+      const LPSTDCom* port = md.m_Coms.GetPort(dev->m_Slot);
+      return port && port->IsOpened() && !md.IsDeviceLost(n);
+    }
+    default: return true;
   }
-  m_MinDataCount = best == 999999 ? 0 : static_cast<int32_t>(best);
 }
 
 bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
@@ -268,6 +294,7 @@ bool TFormMain::RecordSample(int i) {
   }
   // Any stored index counts, the first record (index 0) too.
   if (SRecordData_AddCurrentSample(s) < 0) return false;
+  if (RecordsLive(i)) m_UnsavedRecords = true;
   AddRecordToCurves(i, -1, m_DisplayMode);
   return true;
 }
@@ -582,7 +609,8 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   const uint32_t step = static_cast<uint32_t>(std::max(1, ms / 1000));
   SMonitorDevice& md = *m_MonitorDevice;
   for (int n = 0; n < md.GetDeviceCount(); ++n) {
-    if (SRecordData* s = LiveStore(n)) s->m_StepSeconds = step;
+    SRecordData* s = LiveStore(n);
+    if (s && RecordsLive(n)) s->m_StepSeconds = step;
     KVTDeviceInfo* dev = md.GetDevice(n);
     if (dev && dev->CheckIdSet()) UpdateDeviceListItem(n);
   }
@@ -592,6 +620,8 @@ void TFormMain::CheckBoxTimeMSCountClick() {
 void TFormMain::SetAllChannelsMode(int lastIndex) {
   const int count = m_MonitorDevice->GetDeviceCount();
   for (int n = 0; n < count; ++n) {
+    // Recordings and computed results do not go on: they keep every record.
+    if (!RecordsLive(n)) continue;
     if (SRecordData* s = LiveStore(n)) {
       // Never beyond what the store holds; the count follows the index.
       const int held = static_cast<int>(s->m_Count);

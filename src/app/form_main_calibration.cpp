@@ -239,12 +239,14 @@ void TFormMain::PrepareMapWrite(int n, int mapType) {
 }
 
 void TFormMain::SendMapToDevice(int n) {
+  // Paused for the write; stopped by the operator, it stays stopped.
+  const bool running = Timer1->Enabled();
   Timer1->SetEnabled(false);
   if (m_MonitorDevice->WriteMap(n) > 0) {
     auto at = std::lower_bound(m_MapWriteDevices.begin(), m_MapWriteDevices.end(), n);
     if (at == m_MapWriteDevices.end() || *at != n) m_MapWriteDevices.insert(at, n);
   }
-  Timer1->SetEnabled(true);
+  Timer1->SetEnabled(running);
 }
 
 void TFormMain::ButtonScaleBDClick() {

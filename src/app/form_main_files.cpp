@@ -51,6 +51,8 @@ void ReportReadErrors(const std::vector<std::string>& names) {
   if (!names.empty()) platform::ShowMessage("Read File Error:" + JoinLines(names), "", platform::MsgKind::Error);
 }
 
+const char* const kNothingToExport = "没有可导出的数据：所选设备的记录不足一行，未写入文件。";
+
 void ReportNoStore(int skipped) {
   if (skipped > 0)
     platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
@@ -85,15 +87,16 @@ void TellOpenProblems(int result, const std::string& file) {
   p.Tell();
 }
 
-// Runs `work` with the acquisition timer stopped and starts it again; what
-// `work` tells the operator is shown afterwards, so that no box holds the
-// acquisition.
+// Runs `work` with the acquisition timer stopped, then leaves acquisition
+// as the operator had it (running or stopped); what `work` tells the
+// operator is shown afterwards, so that no box holds the acquisition.
 void WithAcquisitionPaused(TFormMain& w, const std::function<void()>& work) {
   {
     platform::DeferMessages deferred;
+    const bool running = w.Timer1->Enabled();
     w.Timer1->SetEnabled(false);
     work();
-    w.Timer1->SetEnabled(true);
+    w.Timer1->SetEnabled(running);
   }
   platform::FlushMessages();
 }
@@ -259,17 +262,18 @@ void WriteOpenedPanel(TFormMain& w) {
                                     fan.GetStateText() + "_" + IntToStr(fan.m_TicksOn));
 }
 
-// Recordings were opened: the live view stops and shows the device list
-// with them and their PM2.5 curves.
+// Recordings were opened: the view shows the device list with them and
+// their PM2.5 curves. Each recording is a device of its own, so the live
+// devices go on recording: acquisition stays as the operator had it.
 void ShowOpenedRecordings(TFormMain& w) {
-  w.Timer1->SetEnabled(false);
+  const bool running = w.Timer1->Enabled();
   w.ClearDataSeries();
   w.setWindowTitle(Q(w.m_BaseCaption));
   w.RefreshDeviceList();
   w.MnPM252Click();
   w.UpdateMinDataCount();
   WriteOpenedPanel(w);
-  w.Timer1->SetEnabled(false);
+  w.Timer1->SetEnabled(running);
 }
 
 }  // namespace
@@ -289,16 +293,18 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   platform::EnsureDir(dir);
 
   const std::string stamp = datafiles::SaveStamp(platform::Now());
-  // After "打开文件..." the recordings it read stand for the file devices;
-  // recordings opened before them are on disk already. Every other device's
-  // records are written whatever was opened, so none is left unsaved.
-  std::set<int> opened;
-  for (int slot : m_OpenedFiles)
-    if (const int n = m_MonitorDevice->IndexOf(kTransportFile, slot); n >= 0) opened.insert(n);
+  // After "打开文件..." the recordings it read stand for the recordings
+  // opened; those opened before them are on disk already. Computed results
+  // are on disk nowhere else, and every other device's records are written
+  // whatever was opened, so none is left unsaved.
+  std::set<int> kept;
+  for (const std::vector<int>* held : {&m_OpenedFiles, &m_ComputedDevices})
+    for (int slot : *held)
+      if (const int n = m_MonitorDevice->IndexOf(kTransportFile, slot); n >= 0) kept.insert(n);
   std::vector<int> devices;
   for (int n = 0; n < m_MonitorDevice->GetDeviceCount(); ++n) {
     const bool file = m_MonitorDevice->GetDeviceComType(n) == kTransportFile;
-    if (!file || m_OpenedFiles.empty() || opened.count(n)) devices.push_back(n);
+    if (!file || m_OpenedFiles.empty() || kept.count(n)) devices.push_back(n);
   }
   std::set<std::string> used;
   std::vector<std::string> failed;
@@ -313,6 +319,8 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
   // Devices that went away keep their records until saved with the rest.
   for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
   ReportSaveErrors(failed);
+  // Every live device is among those written: all its records are on disk.
+  if (failed.empty()) m_UnsavedRecords = false;
   return failed.empty();
 }
 
@@ -429,10 +437,8 @@ void TFormMain::N19Click() {
   OpenProblems problems;
   int count = 0;
   for (const std::string& file : belonging) count += problems.Note(OpenRecordingDevice(file), file) ? 1 : 0;
-  if (count > 0) {
-    Timer1->SetEnabled(false);
-    RefreshDeviceList();
-  }
+  // The recordings are devices of their own: acquisition goes on.
+  if (count > 0) RefreshDeviceList();
   problems.Tell();
   platform::ShowMessage("Read DataXY Count=" + IntToStr(count));
   UpdateMinDataCount();
@@ -517,10 +523,14 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(first, 0); n < end; ++n) in.stores.push_back(LiveStore(n));
-  // The rows follow the first device exported: store 0 when all devices
-  // are, the selected device's own store when only it is.
-  in.first = in.stores.empty() ? nullptr : in.stores.front();
-  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(datafiles::ExportLines(in)));
+  in.first = datafiles::RowStore(in.stores);
+  const std::vector<std::string> lines = datafiles::ExportLines(in);
+  // A header alone would look like an export that worked.
+  if (lines.size() < 2) {
+    platform::ShowMessage(kNothingToExport, "", platform::MsgKind::Warning);
+    return false;
+  }
+  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(lines));
   if (!ok) ReportSaveErrors({fileName});
   return ok;
 }

@@ -37,6 +37,14 @@ void InstallQtHooks() {
     return QMessageBox::question(QApplication::activeWindow(), TitleOr(title), QString::fromStdString(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
+  h.askYesNoCancel = [](const std::string& text, const std::string& title) {
+    switch (QMessageBox::question(QApplication::activeWindow(), TitleOr(title), QString::fromStdString(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+      case QMessageBox::Yes: return platform::Answer::Yes;
+      case QMessageBox::No: return platform::Answer::No;
+      default: return platform::Answer::Cancel;
+    }
+  };
   h.openUrl = [](const std::string& url) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   };

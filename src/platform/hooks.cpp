@@ -30,6 +30,11 @@ Hooks MakeDefaults() {
                  text.c_str());
     return false;
   };
+  h.askYesNoCancel = [](const std::string& text, const std::string& title) {
+    std::fprintf(stderr, "[question] %s%s%s -> Cancel\n", title.c_str(), title.empty() ? "" : ": ",
+                 text.c_str());
+    return Answer::Cancel;
+  };
   h.openUrl = [](const std::string&) { return false; };
   h.now = [] { return SystemNow(); };
   h.sleepMs = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -68,6 +73,10 @@ void ShowMessage(const std::string& text, const std::string& title, MsgKind kind
 
 bool AskYesNo(const std::string& text, const std::string& title) {
   return hooks().askYesNo ? hooks().askYesNo(text, title) : false;
+}
+
+Answer AskYesNoCancel(const std::string& text, const std::string& title) {
+  return hooks().askYesNoCancel ? hooks().askYesNoCancel(text, title) : Answer::Cancel;
 }
 
 bool OpenUrl(const std::string& url) { return hooks().openUrl ? hooks().openUrl(url) : false; }

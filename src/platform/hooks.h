@@ -12,12 +12,16 @@
 namespace platform {
 
 enum class MsgKind { Info, Warning, Error, Stop };
+// The answer to a Yes/No/Cancel question.
+enum class Answer { Yes, No, Cancel };
 
 struct Hooks {
   // A modal message box (title may be empty: the application's title).
   std::function<void(const std::string& text, const std::string& title, MsgKind kind)> message;
   // A Yes/No question; true means "Yes".
   std::function<bool(const std::string& text, const std::string& title)> askYesNo;
+  // A Yes/No/Cancel question; closing the box is Cancel.
+  std::function<Answer(const std::string& text, const std::string& title)> askYesNoCancel;
   // Opens a web address in the browser; true when it was handed over.
   std::function<bool(const std::string& url)> openUrl;
   // Local date and time as a day count since 1899-12-30 (fraction = time of day).
@@ -34,6 +38,7 @@ void resetHooks();
 // Shorthands through the hooks.
 void ShowMessage(const std::string& text, const std::string& title = "", MsgKind kind = MsgKind::Info);
 bool AskYesNo(const std::string& text, const std::string& title = "");
+Answer AskYesNoCancel(const std::string& text, const std::string& title = "");
 bool OpenUrl(const std::string& url);
 double Now();
 void SleepMs(unsigned ms);

@@ -17,6 +17,13 @@ MessageRecorder::MessageRecorder() : saved_(new Saved{hooks()}) {
     answers_.pop_front();
     return a;
   };
+  hooks().askYesNoCancel = [this](const std::string& text, const std::string& title) {
+    entries_.push_back({text, title, MsgKind::Info, true});
+    if (choices_.empty()) return defaultChoice;
+    const Answer a = choices_.front();
+    choices_.pop_front();
+    return a;
+  };
   hooks().openUrl = [this](const std::string& url) {
     urls.push_back(url);
     return true;
@@ -26,6 +33,7 @@ MessageRecorder::MessageRecorder() : saved_(new Saved{hooks()}) {
 MessageRecorder::~MessageRecorder() {
   hooks().message = saved_->hooks.message;
   hooks().askYesNo = saved_->hooks.askYesNo;
+  hooks().askYesNoCancel = saved_->hooks.askYesNoCancel;
   hooks().openUrl = saved_->hooks.openUrl;
   delete saved_;
 }

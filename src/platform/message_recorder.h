@@ -1,5 +1,5 @@
 // Records what the message hooks were asked to show, and answers Yes/No
-// questions from a script. For tests.
+// and Yes/No/Cancel questions from a script. For tests.
 #pragma once
 
 #include <deque>
@@ -30,6 +30,9 @@ class MessageRecorder {
   // is defaultAnswer.
   void answer(bool yes) { answers_.push_back(yes); }
   bool defaultAnswer = true;
+  // The same for Yes/No/Cancel questions.
+  void answer(Answer a) { choices_.push_back(a); }
+  Answer defaultChoice = Answer::Yes;
 
   const std::vector<Entry>& entries() const { return entries_; }
   std::vector<std::string> texts() const;
@@ -40,6 +43,7 @@ class MessageRecorder {
  private:
   std::vector<Entry> entries_;
   std::deque<bool> answers_;
+  std::deque<Answer> choices_;
   struct Saved;
   Saved* saved_;
 };

@@ -277,6 +277,26 @@ TEST(DataFilesExport, EmptyFirstStoreGivesTheHeaderOnly) {
   EXPECT_EQ(datafiles::ExportLines(in).size(), 1u);
 }
 
+TEST(DataFilesExport, RowsFollowTheStoreThatHoldsTheMostRecords) {
+  SRecordData empty, five, nine, alsoNine;
+  Fill(five, 5);
+  Fill(nine, 9);
+  Fill(alsoNine, 9);
+  struct Case {
+    const char* name;
+    std::vector<const SRecordData*> stores;
+    const SRecordData* expected;
+  };
+  const Case cases[] = {
+      {"an empty store first", {&empty, nullptr, &five}, &five},
+      {"the longest wherever it stands", {&five, &nine, &empty}, &nine},
+      {"the first of equals", {&nine, &alsoNine}, &nine},
+      {"no store holds a record", {&empty, nullptr}, nullptr},
+      {"no store", {}, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(datafiles::RowStore(c.stores), c.expected) << c.name;
+}
+
 TEST(DataFilesExport, CsvBytesHaveByteOrderMarkAndCrLf) {
   EXPECT_EQ(datafiles::CsvBytes({"PM2.5【ug/m^3】,时间", "1.5,x"}),
             "\xEF\xBB\xBF"

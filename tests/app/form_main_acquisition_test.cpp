@@ -225,6 +225,60 @@ TEST_F(AcquisitionTest, MinDataCountIgnoresStoresWithFewerThanTwoRecords) {
   EXPECT_EQ(w.m_MinDataCount, 0);
 }
 
+// Stores that no longer grow (recordings, computed results, a sensor whose
+// port is closed) would hold the count where they stopped; they count only
+// while no live device holds records.
+TEST_F(AcquisitionTest, MinDataCountFollowsTheDevicesThatRecordLive) {
+  enum class Port { Open, Closed, Unplugged };
+  struct Case {
+    const char* name;
+    int lan, serial, recording, computed;  // records held (0: no such device)
+    Port port;
+    int expected;
+  };
+  const Case cases[] = {
+      {"a recording and a computed result beside a LAN device", 40, 0, 12, 6, Port::Open, 39},
+      {"a closed port beside a LAN device", 40, 8, 0, 0, Port::Closed, 39},
+      {"an unplugged sensor beside a LAN device", 40, 8, 0, 0, Port::Unplugged, 39},
+      {"an open port beside a LAN device", 40, 8, 0, 0, Port::Open, 7},
+      {"no live device: the stores analysed", 0, 0, 12, 6, Port::Open, 5},
+      {"a live device with one record: the stores analysed", 1, 0, 12, 6, Port::Open, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    if (c.lan) {
+      addQuietDevices(1);
+      fillStore(w.LiveStore(md.GetDeviceCount() - 1), c.lan, 10);
+    }
+    if (c.serial) {
+      addSensor(3);
+      ASSERT_TRUE(md.m_Coms.AddCom(3, 120, ""));
+      fillStore(w.LiveStore(md.GetDeviceCount() - 1), c.serial, 10);
+      if (c.port == Port::Closed) md.m_Coms.Port(0).CloseCom();
+      if (c.port == Port::Unplugged) {
+        sensors.pop_back();  // the terminal goes away: the next read finds it lost
+        ASSERT_TRUE(WaitFor([&] {
+          w.Timer1Timer();
+          return md.IsDeviceLost(md.GetDeviceCount() - 1);
+        }));
+      }
+    }
+    if (c.recording) {
+      SRecordData old;
+      fillStore(&old, c.recording, 10);
+      const std::string file = platform::ProgramPath("old.str");
+      ASSERT_GT(SRecordData_SaveToFile(&old, file), 0);
+      ASSERT_GE(w.OpenRecordingDevice(file), 0);
+    }
+    if (c.computed) fillStore(w.ComputedStore(0, true), c.computed, 10);
+    w.UpdateMinDataCount();
+    EXPECT_EQ(w.m_MinDataCount, c.expected);
+    form.reset();
+  }
+}
+
 TEST_F(AcquisitionTest, AutomaticStopAndPurifierRuleFromTheTenthRecordOn) {
   struct Case {
     const char* name;
@@ -240,18 +294,21 @@ TEST_F(AcquisitionTest, AutomaticStopAndPurifierRuleFromTheTenthRecordOn) {
   // The purifier rule switches the purifier off below level 0's 92.0 (after
   // the automatic stop, if that fired, switched it off already).
   const char* const offAtMinus1 = "净化器已关闭=1;mBDPM25Data=-1.0;m_StateNo=0";
+  // The rule switching it off itself: the text of the tick that did it.
+  const char* const ruleOffAtMinus1 = "净化器已开启=31;mBDPM25Data=-1.0;m_StateNo=0";
   const Case cases[] = {
       {"no reference device: average -1", false, "200", 7, 11, false, true, true, offAtMinus1},
       {"no reference device, m_MinDataCount 9", false, "200", 7, 10, false, true, false, ""},
-      {"no reference device, stops unchecked", false, "200", 7, 11, false, false, false,
-       "净化器已开启=31;mBDPM25Data=-1.0;m_StateNo=0"},
+      {"no reference device, stops unchecked", false, "200", 7, 11, false, false, false, ruleOffAtMinus1},
       {"limit equal to the average", true, "20", 7, 11, false, true, false,
        "净化器已开启=31;mBDPM25Data=20.0;m_StateNo=0"},
       {"limit one above", true, "21", 7, 11, false, true, true, "净化器已关闭=1;mBDPM25Data=20.0;m_StateNo=0"},
       {"channel thresholds: average -1", true, "200", 24, 11, false, true, true, offAtMinus1},
       {"channel thresholds without a reference device", false, "200", 24, 11, false, true, true, offAtMinus1},
-      {"a device without records", true, "21", 7, 11, true, true, false, ""},
-      {"a mode without an averaged channel", true, "1000", 26, 11, false, true, false, ""},
+      // A counted device's window that cannot be averaged: the stops decide
+      // nothing, the purifier rule goes on with -1 and switches it off.
+      {"a device without records", true, "21", 7, 11, true, true, false, ruleOffAtMinus1},
+      {"a mode without an averaged channel", true, "1000", 26, 11, false, true, false, ruleOffAtMinus1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +395,30 @@ TEST_F(AcquisitionTest, TimedRecordingIntervalsAndSteps) {
     }
     form.reset();
   }
+}
+
+// Switching timed recording on brings the live stores to one index; a
+// computed result (on disk nowhere else) keeps its records and its step.
+TEST_F(AcquisitionTest, TimedRecordingLeavesComputedResultsWhole) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(2);
+  fillStore(w.LiveStore(0), 20, 10);
+  fillStore(w.LiveStore(1), 15, 10);
+  SRecordData* result = w.ComputedStore(0, true);
+  ASSERT_NE(result, nullptr);
+  fillStore(result, 30, 10);
+  w.UpdateMinDataCount();
+  ASSERT_EQ(w.m_MinDataCount, 14);
+  w.EditTimeMSCount->setText("2000");
+  w.CheckBoxTimeMSCount->setChecked(true);
+  for (int n : {0, 1}) {
+    EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 13);
+    EXPECT_EQ(w.LiveStore(n)->m_StepSeconds, 2u);
+  }
+  EXPECT_EQ(result->m_LastIndex, 29);
+  EXPECT_EQ(result->m_Count, 30u);
+  EXPECT_EQ(result->m_StepSeconds, 1u);
 }
 
 TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceFramesCameIn) {

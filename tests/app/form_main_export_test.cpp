@@ -3,6 +3,8 @@
 // a spreadsheet user reads it, with Python's csv module and with pandas.
 #include <unistd.h>
 
+#include <QCheckBox>
+#include <QListWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +79,20 @@ class ExportTest : public FormMainTest {
     app::ResetModalHooks();
     FormMainTest::TearDown();
   }
+
+  // The save dialog answers with `csv`.
+  void exportTo(const std::string& csv) {
+    app::modalHooks().saveFileName = [csv](const std::string&, const std::string&, const std::string&) {
+      return csv;
+    };
+  }
+  // The file as the read-back script prints it; a failure when it could not.
+  std::string readBack(const std::string& python, const std::string& csv) {
+    bool ok = false;
+    const std::string out = ReadBack(python, csv, ok);
+    if (!ok) ADD_FAILURE() << out << "\n(pandas comes with the Debian package python3-pandas: run scripts/setup)";
+    return out;
+  }
 };
 
 TEST_F(ExportTest, RowsCarryTheTimeOfTheirFirstRecordAndAStoppedDeviceKeepsItsLastRecords) {
@@ -109,15 +125,11 @@ TEST_F(ExportTest, RowsCarryTheTimeOfTheirFirstRecordAndAStoppedDeviceKeepsItsLa
 
   // The window opens with one-minute rows; every device is exported.
   const std::string csv = platform::ProgramPath("export.csv");
-  app::modalHooks().saveFileName = [csv](const std::string&, const std::string&, const std::string&) {
-    return csv;
-  };
+  exportTo(csv);
   w.ButtonOutToExcelClick();
   ASSERT_TRUE(rec.texts().empty()) << rec.texts()[0];
 
-  bool ok = false;
-  const std::string out = ReadBack(python, csv, ok);
-  ASSERT_TRUE(ok) << out << "\n(pandas comes with the Debian package python3-pandas: run scripts/setup)";
+  const std::string out = readBack(python, csv);
   // Rows start at records 2, 62 and 122 (before 199 - 60). Sensor a sent
   // 100 + k ug/m3, sensor b 300 + k until record 129: the row of records
   // 122..181 averages b's last eight. The silent sensor's cells stay empty.
@@ -130,6 +142,77 @@ TEST_F(ExportTest, RowsCarryTheTimeOfTheirFirstRecordAndAStoppedDeviceKeepsItsLa
       "pandas:131.5|331.5||2024-03-05T16:01:51\n"
       "pandas:191.5|391.5||2024-03-05T16:02:51\n"
       "pandas:251.5|425.5||2024-03-05T16:03:51\n";
+  EXPECT_EQ(out, expected);
+}
+
+// In the automatic port mode every serial port is listed, also one without
+// a sensor: it comes first and never records. The rows follow the devices
+// that hold records; with none to export no file is written and the
+// operator is told.
+TEST_F(ExportTest, RowsFollowTheDevicesThatHoldRecordsAndWithoutAnyNoFileIsWritten) {
+  const std::string python = Python3();
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+
+  testsupport::PtyPair idle;  // a port with nothing behind it
+  ASSERT_TRUE(idle.ok());
+  ASSERT_TRUE(sandbox.map(1, idle.slavePath()));
+  auto& a = addSensor(3, 240);
+  writeComList({"//00,240,VXL240激光检测仪", "01,240,VXL240激光检测仪", "03,240,VXL240激光检测仪"});
+  clock.set(At(16, 0, 0));
+  TFormMain& w = make();
+  w.FormShow();
+  ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 2);
+  ASSERT_EQ(w.m_MonitorDevice->m_Coms.Port(0).PortNumber(), 1);
+
+  const std::string csv = platform::ProgramPath("export.csv");
+  exportTo(csv);
+  const std::string nothing = "没有可导出的数据：所选设备的记录不足一行，未写入文件。";
+  struct Case {
+    const char* name;
+    int records;    // sent by the sensor before this export (1 a second)
+    bool allDevices;
+    int selected;   // the list line selected
+  };
+  const Case cases[] = {
+      {"no records at all", 0, true, 0},
+      {"too few records for one one-minute row", 3, true, 0},
+      {"only the empty device selected", 130, false, 0},
+  };
+  const double first = At(16, 1, 49);
+  int sent = 0;
+  auto sendUpTo = [&](int count) {
+    for (; sent < count; ++sent) {
+      clock.set(first + sent / 86400.0);
+      ASSERT_TRUE(a.sim.sendData(uint16_t(10 * (100 + sent)), 0));
+      ASSERT_TRUE(tickUntil([&] { return w.m_DeviceStates->At(1)->measureCount == sent + 1; })) << sent;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sendUpTo(c.records);
+    w.CheckBoxAllDevice->setChecked(c.allDevices);
+    w.ListBoxUsbDeviceName->setCurrentRow(c.selected);
+    rec.clear();
+    w.MnSaveToTxtClick();
+    EXPECT_EQ(rec.texts(), std::vector<std::string>{nothing});
+    EXPECT_FALSE(platform::FileExists(csv));
+  }
+
+  // Every device: the rows are the recording sensor's (one-minute rows at
+  // records 2 and 62, before 129 - 60); the empty port keeps its column,
+  // its cells empty.
+  w.CheckBoxAllDevice->setChecked(true);
+  rec.clear();
+  w.MnSaveToTxtClick();
+  ASSERT_TRUE(rec.texts().empty()) << rec.texts()[0];
+  const std::string out = readBack(python, csv);
+  const std::string expected =
+      "csv:PM2.5【ug/m^3】|PM2.5【ug/m^3】|时间\n"
+      "csv:|131.5|2024-03-05 16:01:51\n"
+      "csv:|191.5|2024-03-05 16:02:51\n"
+      "columns:PM2.5【ug/m^3】|PM2.5【ug/m^3】.1|时间\n"
+      "pandas:|131.5|2024-03-05T16:01:51\n"
+      "pandas:|191.5|2024-03-05T16:02:51\n";
   EXPECT_EQ(out, expected);
 }
 

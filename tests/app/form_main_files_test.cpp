@@ -100,7 +100,7 @@ TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBack
   w.MnSaveAllFilesToParentFilesClick();
 
   EXPECT_TRUE(rec.texts().empty());
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());  // acquisition never started: the save leaves it so
   const std::vector<std::string> files = FilesIn(dataDir());
   ASSERT_EQ(files.size(), 3u);
   std::vector<std::string> expected;
@@ -163,7 +163,7 @@ TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
   w.MnSaveStrFilesClick();
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(FilesIn(chosen).size(), 2u);
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());
 }
 
 TEST_F(FormMainFilesTest, EmptyStoresWriteNoFile) {
@@ -204,22 +204,24 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   w.CheckBoxAllDevice->setChecked(true);
   w.m_DisplayMode = 7;
   w.TimeOutUnitListBox->setCurrentRow(0);  // 1 s rows
-  w.LiveStore(0)->m_StartTime = At(2015, 8, 14, 10, 0, 0);
+  for (int n : {0, 1}) w.LiveStore(n)->m_StartTime = At(2015, 8, 14, 10, 0, 0);
   const std::string out = platform::ProgramPath("out");
   chooseSaveName(out);  // the default extension is added
   w.ButtonOutToExcelClick();
   EXPECT_TRUE(rec.texts().empty());
-  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_FALSE(w.Timer1->Enabled());
   const std::string bytes = ReadAll(out + ".csv");
-  // Store 0 holds 10 records: rows 2 .. 7 (< 9 - 1); store 1 (15 records)
-  // covers them too. m_PM25 = base + i, so row 2 gives 10.2 and 20.2.
+  // Store 1 holds the most records (15): rows 2 .. 12 (< 14 - 1); store 0
+  // (10 records) fills those it holds. m_PM25 = base + i, so row 2 gives
+  // 10.2 and 20.2.
   const std::string expectedHead =
       "\xEF\xBB\xBF"
       "PM2.5【ug/m^3】,PM2.5【ug/m^3】,时间\r\n"
       "10.2,20.2,2015-08-14 10:00:02\r\n"
       "10.3,20.3,2015-08-14 10:00:03\r\n";
   EXPECT_EQ(bytes.substr(0, expectedHead.size()), expectedHead);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 7);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 12);
+  EXPECT_NE(bytes.find("\r\n,21.2,2015-08-14 10:00:12\r\n"), std::string::npos);
 
   // A file that cannot be written is reported.
   EXPECT_FALSE(w.ExportRecordsText("/dev/full"));

@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <cstdio>
 #include <QTabWidget>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 
+#include "app/modal_hook.h"
 #include "form_main_fixture.h"
 
 using testsupport::FormMainTest;
@@ -206,6 +209,161 @@ TEST_F(FormMainTest, ClosingWithUnscrambledDevicesSendsNothing) {
   w.FormClose();
   testsupport::WaitFor([&] { return s.sim.poll() > 0; }, 100);
   EXPECT_EQ(s.sim.commands().size(), before);
+}
+
+// "退出..." or the window's own close with records taken since the last save
+// asks first: "Yes" saves them as "保存所有到文件数据目录" does and closes,
+// "No" closes without them, "Cancel" keeps the window open and acquiring.
+class ClosingTest : public FormMainTest {
+ protected:
+  static constexpr const char* kQuestion =
+      "有尚未保存的采集数据。\n是：保存到文件数据目录后退出；否：不保存，直接退出；取消：不退出。";
+
+  void TearDown() override {
+    app::ResetModalHooks();
+    FormMainTest::TearDown();
+  }
+
+  // The window shown (so acquiring from the sensor behind port 3) with
+  // `frames` records taken.
+  TFormMain& shown(testsupport::PtySensor& s, int frames) {
+    writeComList({"//00,240,VXL240激光检测仪", "03,240,VXL240激光检测仪"});
+    writeIni("Set", "m_DataNoOld", 0);  // a close that happens writes 100 or more
+    TFormMain& w = make();
+    w.show();
+    EXPECT_TRUE(w.Timer1->Enabled());
+    EXPECT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
+    for (int k = 1; k <= frames; ++k) {
+      EXPECT_TRUE(s.sim.sendData(uint16_t(100 * k), 0));
+      EXPECT_TRUE(tickUntil([&] { return w.LiveStore(0)->m_LastIndex == k - 1; }));
+    }
+    return w;
+  }
+
+  std::string dataDir() { return platform::ProgramPath("PCUsbData"); }
+  int questions() const {
+    int n = 0;
+    for (const auto& e : rec.entries()) n += e.question && e.text == kQuestion;
+    return n;
+  }
+};
+
+TEST_F(ClosingTest, UnsavedRecordsAreSavedDiscardedOrKeptAsTheOperatorAnswers) {
+  auto& s = addSensor(3, 240);
+  struct Case {
+    const char* name;
+    platform::Answer answer;
+    bool byMenu;  // "退出..." rather than the window's own close
+    bool closes;
+    size_t files;
+  };
+  const Case cases[] = {
+      {"save", platform::Answer::Yes, true, true, 1},
+      {"discard", platform::Answer::No, false, true, 0},
+      {"stay", platform::Answer::Cancel, true, false, 0},
+      {"stay, window's close", platform::Answer::Cancel, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = shown(s, 3);
+    rec.clear();
+    rec.answer(c.answer);
+    if (c.byMenu)
+      w.MnExit->trigger();
+    else
+      w.close();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(w.isVisible(), !c.closes);
+    EXPECT_EQ(w.Timer1->Enabled(), !c.closes);
+    // The settings are saved only by a close that happens.
+    EXPECT_EQ(readIni("Set", "m_DataNoOld") != 0, c.closes);
+    const std::vector<std::string> files = testsupport::FilesIn(dataDir());
+    ASSERT_EQ(files.size(), c.files);
+    if (c.files) {
+      std::unique_ptr<SRecordData> saved(SRecordData_New());
+      ASSERT_GT(SRecordData_LoadFromFile(saved.get(), files[0]), 0);
+      EXPECT_EQ(saved->m_LastIndex, 2);
+      EXPECT_NE(files[0].find(w.m_MonitorDevice->GetDeviceName(0)), std::string::npos);
+    }
+    if (!c.closes) {
+      // Still acquiring; saved now, the next close asks nothing.
+      ASSERT_TRUE(s.sim.sendData(400, 0));
+      ASSERT_TRUE(tickUntil([&] { return w.LiveStore(0)->m_LastIndex == 3; }));
+      w.MnSaveAllFilesToParentFilesClick();
+      rec.clear();
+      w.MnExit->trigger();
+      EXPECT_EQ(questions(), 0);
+      EXPECT_FALSE(w.isVisible());
+    }
+    form.reset();
+    std::filesystem::remove_all(dataDir());
+  }
+}
+
+TEST_F(ClosingTest, NothingIsAskedWithoutUnsavedLiveRecordsAndAFailedSaveKeepsTheWindowOpen) {
+  auto& s = addSensor(3, 240);
+  struct Case {
+    const char* name;
+    int frames;
+    std::function<void(TFormMain&)> before;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"no record taken", 0, [](TFormMain&) {}, false},
+      {"every record saved", 3, [](TFormMain& w) { w.MnSaveAllFilesToParentFilesClick(); }, false},
+      {"saved into a chosen folder",
+       3,
+       [](TFormMain& w) {
+         app::modalHooks().saveFileName = [](const std::string&, const std::string&, const std::string&) {
+           return platform::ProgramPath("chosen/x.str");
+         };
+         w.MnSaveStrFilesClick();
+       },
+       false},
+      {"only a computed result holds records", 0,
+       [](TFormMain& w) {
+         SRecordData* r = w.ComputedStore(0, true);
+         ASSERT_NE(r, nullptr);
+         SAirData a{};
+         for (int k = 0; k < 5; ++k) ASSERT_TRUE(SRecordData_AppendRecord(r, a));
+       },
+       false},
+      {"a record taken after the save", 3,
+       [&](TFormMain& w) {
+         w.MnSaveAllFilesToParentFilesClick();
+         ASSERT_TRUE(s.sim.sendData(700, 0));
+         ASSERT_TRUE(tickUntil([&] { return w.LiveStore(0)->m_LastIndex == 3; }));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = shown(s, c.frames);
+    c.before(w);
+    rec.clear();
+    rec.defaultChoice = platform::Answer::No;
+    w.MnExit->trigger();
+    EXPECT_EQ(questions(), c.asks ? 1 : 0);
+    EXPECT_FALSE(w.isVisible());
+    form.reset();
+    app::ResetModalHooks();
+    std::filesystem::remove_all(dataDir());
+  }
+
+  // "Yes" with a data folder that cannot be written: the failure is shown
+  // and the window stays open, its records kept.
+  TFormMain& w = shown(s, 2);
+  ASSERT_TRUE(platform::WriteFileAtomic(dataDir(), std::string("x")));
+  rec.clear();
+  rec.defaultChoice = platform::Answer::Yes;
+  w.MnExit->trigger();
+  EXPECT_EQ(questions(), 1);
+  bool told = false;
+  for (const std::string& t : rec.texts()) told = told || t.rfind("Save File Error:", 0) == 0;
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 1);
 }
 
 TEST_F(FormMainTest, DestroyFreesStoresOnceAndStopsTimers) {

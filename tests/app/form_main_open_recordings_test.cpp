@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/data_files.h"
@@ -71,18 +72,29 @@ class OpenRecordingsTest : public FormMainTest {
   }
 
   // Every sensor sends its next frame; ticks until each device stored it.
-  bool roundOfFrames() {
+  // `asTheTimerRuns`: ticks come only while the acquisition timer is on,
+  // as they do in the running program.
+  bool roundOfFrames(bool asTheTimerRuns = false) {
     for (size_t k = 0; k < sensors.size(); ++k) {
       const int id = int(k) + 1;
       if (!sensors[k]->sim.sendData(uint16_t(id * 1000 + ++sent[id]), 0)) return false;
     }
-    return tickUntil([&] {
+    auto stored = [&] {
       for (int n = 0; n < 3; ++n) {
         const std::vector<int> v = Values(form->LiveStore(n));
         if (v.empty() || v.back() != (n + 1) * 1000 + sent[n + 1]) return false;
       }
       return true;
-    });
+    };
+    if (!asTheTimerRuns) return tickUntil(stored);
+    for (int k = 0; k < 200; ++k) {
+      pollSensors();
+      if (form->Timer1->Enabled()) form->Timer1Timer();
+      platform::FlushMessages();
+      if (stored()) return true;
+      testsupport::WaitFor([] { return false; }, 2);
+    }
+    return false;
   }
 
   // Every sensor's device holds exactly the frames that sensor sent.
@@ -244,7 +256,7 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   ASSERT_NE(fs::path(recordingOf[3]).filename().string().find("_C6_"), std::string::npos);
 
   // "打开文件..." with the recording of the sensor on port 6: a device of its
-  // own behind the sensors, acquisition stopped.
+  // own behind the sensors, acquisition going on.
   chooseFiles({recordingOf[3]});
   w.MnOpenStrFilesClick();
   EXPECT_TRUE(rec.texts().empty());
@@ -252,12 +264,13 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   EXPECT_EQ(md.GetDeviceComType(3), kTransportFile);
   EXPECT_EQ(Values(w.LiveStore(3)), Frames(3, 1, 3));
   expectLiveStoresOwnFrames();
-  EXPECT_FALSE(w.Timer1->Enabled());
+  EXPECT_TRUE(w.Timer1->Enabled());
   EXPECT_EQ(w.m_OpenedFiles.size(), 1u);
   ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 4);
   EXPECT_NE(w.ListBoxUsbDeviceName->item(3)->text().toStdString().find(md.GetDeviceName(3)), std::string::npos);
 
-  // "开始采集": the sensors go on into their own stores.
+  // "开始采集" (acquisition is on already): the sensors go on into their
+  // own stores.
   w.N18Click();
   EXPECT_TRUE(w.Timer1->Enabled());
   for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
@@ -301,7 +314,7 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   for (int n = 5; n < 8; ++n) read.push_back(Values(w.LiveStore(n)));
   std::sort(read.begin(), read.end());
   EXPECT_EQ(read, (std::vector<std::vector<int>>{Frames(1, 1, 3), Frames(2, 1, 3), Frames(3, 1, 3)}));
-  EXPECT_FALSE(w.Timer1->Enabled());
+  EXPECT_TRUE(w.Timer1->Enabled());
 
   w.N18Click();
   ASSERT_TRUE(roundOfFrames());
@@ -315,6 +328,52 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   EXPECT_EQ(w.windowTitle().toStdString(), recordingOf[2]);
   ASSERT_TRUE(roundOfFrames());
   expectLiveStoresOwnFrames();
+}
+
+// Opening, saving, exporting and writing maps leave acquisition as the
+// operator set it: running, it goes on and no frame a sensor sends is left
+// unrecorded; after "停止采集" it stays stopped.
+TEST_F(OpenRecordingsTest, FileCommandsAndMapWritesLeaveAcquisitionAsTheOperatorSetIt) {
+  TFormMain& w = start();
+  ASSERT_TRUE(w.Timer1->Enabled());
+  ASSERT_TRUE(roundOfFrames(true));
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  const std::string other = recording("other_7.str", 7, 20);
+  const std::string belonging = recording(md.GetDeviceName(0) + "_own.str", 7, 12);
+  auto saveName = [](const std::string& name) {
+    app::modalHooks().saveFileName = [name](const std::string&, const std::string&, const std::string&) {
+      return name;
+    };
+  };
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"打开文件...", [&] { chooseFiles({other}); w.MnOpenStrFilesClick(); }},
+      {"打开str文件到设备..", [&] { chooseFiles({other}); w.MnOpenDataToDeviceClick(); }},
+      {"读取设备对应的数据记录文件...", [&] { chooseFiles({belonging}); w.N19Click(); }},
+      {"保存到文件...", [&] { saveName(platform::ProgramPath("chosen/x.str")); w.MnSaveStrFilesClick(); }},
+      {"保存所有到文件数据目录", [&] { w.MnSaveAllFilesToParentFilesClick(); }},
+      {"导出到Excel文件", [&] { saveName(platform::ProgramPath("out.csv")); w.MnSaveToTxtClick(); }},
+      {"map write", [&] { w.ButtonScaleBDClick(); }},
+  };
+  w.CheckBoxAllDevice->setChecked(true);
+  for (const Command& c : commands) {
+    SCOPED_TRACE(std::string("running: ") + c.name);
+    c.run();
+    EXPECT_TRUE(w.Timer1->Enabled());
+    ASSERT_TRUE(roundOfFrames(true));
+  }
+  expectLiveStoresOwnFrames();
+
+  w.N13Click();  // "停止采集"
+  for (const Command& c : commands) {
+    SCOPED_TRACE(std::string("stopped: ") + c.name);
+    c.run();
+    EXPECT_FALSE(w.Timer1->Enabled());
+  }
+  app::ResetModalHooks();
 }
 
 }  // namespace

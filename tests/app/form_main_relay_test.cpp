@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "app/modal_hook.h"
 #include "form_main_fixture.h"
 
 using testsupport::FormMainTest;
@@ -56,6 +57,18 @@ class RelayTest : public FormMainTest {
   }
   static double Ms(double days) { return days * 86400000.0; }
 
+  // A sensor behind port 3 and the relay board behind port 7, both opened
+  // by the window's start.
+  testsupport::PtySensor& startSensorAndBoard() {
+    auto& sensor = addSensor(3, 240);
+    EXPECT_TRUE(sandbox.map(7, board.slavePath()));
+    writeIni("ComPorts", "FanPort", 7);
+    writeComList({"//00,240,x", "03,240,VXL240激光检测仪", "07,2198,继电器"});
+    make().MnUsbLibInitClick();
+    EXPECT_EQ(form->m_MonitorDevice->GetDeviceCount(), 1);
+    return sensor;
+  }
+
   PtyPair board;
   Bytes held;
   std::vector<Heard> heard;
@@ -103,12 +116,8 @@ TEST_F(RelayTest, SettingsNameThePortThatOpensTheRelay) {
 }
 
 TEST_F(RelayTest, ButtonsAndTheAutomaticReachTheBoard) {
-  auto& sensor = addSensor(3, 240);
-  ASSERT_TRUE(sandbox.map(7, board.slavePath()));
-  writeIni("ComPorts", "FanPort", 7);
-  writeComList({"//00,240,x", "03,240,VXL240激光检测仪", "07,2198,继电器"});
-  TFormMain& w = make();
-  w.MnUsbLibInitClick();
+  auto& sensor = startSensorAndBoard();
+  TFormMain& w = *form;
   ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
 
   w.ButtonFanClick();
@@ -145,6 +154,84 @@ TEST_F(RelayTest, ButtonsAndTheAutomaticReachTheBoard) {
   fan.CopyLog(log);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "关闭净化：mBDPM25Data=50.0;m_StateNo=0");
+}
+
+// The purifier automatic steps on every tick once ten records are in: with
+// a recording open (which never grows) its window follows the sensor that
+// records live, and where no average exists (the multi-parameter view has
+// no averaged channel) it goes on with -1, below every level.
+TEST_F(RelayTest, TheAutomaticGoesOnWithARecordingOpenAndInTheMultiParameterView) {
+  auto& sensor = startSensorAndBoard();
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  ASSERT_EQ(md.GetDeviceCount(), 1);
+  w.MnSwitchBZClick();  // the sensor is the reference device
+  ASSERT_TRUE(md.IsStandardDevice(0));
+  const SFanCom& fan = md.m_Coms.m_Fan;
+
+  // A dusty chamber (PM2.5 1000.0, above level 0's 920) for 15 records,
+  // then a recording of 12 opened.
+  for (int k = 0; k < 15; ++k) {
+    ASSERT_TRUE(sensor.sim.sendData(10000, 10000));
+    ASSERT_TRUE(tickUntil([&] { return w.LiveStore(0)->m_LastIndex == k; }));
+  }
+  SRecordData old;
+  SAirData dusty{};
+  dusty.m_PM25 = 10000;
+  for (int k = 0; k < 12; ++k) ASSERT_TRUE(SRecordData_AppendRecord(&old, dusty));
+  const std::string file = platform::ProgramPath("old.str");
+  ASSERT_GT(SRecordData_SaveToFile(&old, file), 0);
+  app::modalHooks().openFileNames = [file](const std::string&, const std::string&, const std::string&) {
+    return std::vector<std::string>{file};
+  };
+  w.MnOpenStrFilesClick();
+  app::ResetModalHooks();
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+
+  // "初始净化": the purifier on at level 0; the chamber clears to 50.0. The
+  // automatic sees it and switches the purifier off.
+  w.ButtonFirstJHClick();
+  ASSERT_TRUE(heardCount(2));
+  ASSERT_EQ(fan.m_PurifierState, SFanCom::kOn);
+  ASSERT_TRUE(tickUntil([&] {
+    sensor.sim.sendData(500, 500);
+    return fan.m_PurifierState == SFanCom::kOff;
+  }));
+  // The count is the live sensor's, far beyond the recording's 11.
+  EXPECT_EQ(w.m_MinDataCount, w.LiveStore(0)->m_LastIndex);
+  EXPECT_GT(w.m_MinDataCount, 20);
+  ASSERT_TRUE(heardCount(4));
+  EXPECT_EQ(heard[2].cmd, (Bytes{0x55, 0x01, 0x01, 0x01, 0x01, 0x00, 0x02, 0x5B}));
+  std::vector<std::string> log;
+  fan.CopyLog(log);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "关闭净化：mBDPM25Data=50.0;m_StateNo=0");
+
+  // The multi-parameter view ("应用"): no average, so -1. The purifier,
+  // switched on again by hand in a dusty chamber, is switched off by the
+  // automatic all the same after its 21 ticks, and the off-count runs on.
+  w.Button4Click();
+  ASSERT_EQ(w.m_DisplayMode, 26);
+  w.ButtonJHPowerClick();
+  ASSERT_TRUE(heardCount(6));
+  ASSERT_EQ(fan.m_PurifierState, SFanCom::kOn);
+  ASSERT_TRUE(tickUntil([&] {
+    sensor.sim.sendData(10000, 10000);
+    return fan.m_PurifierState == SFanCom::kOff;
+  }));
+  ASSERT_TRUE(heardCount(8));
+  EXPECT_EQ(heard[6].cmd, (Bytes{0x55, 0x01, 0x01, 0x01, 0x01, 0x00, 0x02, 0x5B}));
+  fan.CopyLog(log);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], "关闭净化：mBDPM25Data=-1.0;m_StateNo=0");
+  const int offBefore = fan.m_TicksOff;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(sensor.sim.sendData(10000, 10000));
+    ASSERT_TRUE(tickUntil([] { return true; }, 1));
+  }
+  EXPECT_EQ(fan.m_TicksOff, offBefore + 3);
+  EXPECT_EQ(w.StatusBar1->PanelText(5),
+            "净化器已关闭=" + std::to_string(offBefore + 3) + ";mBDPM25Data=-1.0;m_StateNo=0");
 }
 
 }  // namespace

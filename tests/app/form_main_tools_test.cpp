@@ -6,8 +6,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "analysis_fixtures.h"
+#include "app/data_files.h"
 #include "app/modal_hook.h"
 #include "form_main_fixture.h"
 #include "platform/files.h"
@@ -129,6 +133,45 @@ TEST_F(ToolsTest, LaserRunsGiveAirFileDevicesWithoutTouchingLiveStores) {
   }
   EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 4);
   EXPECT_TRUE(rec.texts().empty());
+}
+
+// Computed results are on disk nowhere else: after "打开文件..." the save
+// writes them too, beside the live device and the recording just read.
+TEST_F(ToolsTest, SavingAfterAnOpenWritesTheComputedResultsToo) {
+  TFormMain& w = loaded(2, 1);
+  analysis_test::FillStore(w.LiveStore(0), {11, 12, 13, 14, 15}, &SAirData::m_PM25);
+  w.LSWPM251Click();
+  ASSERT_EQ(computedNames(w), (std::vector<std::string>{"AirFile1", "AirFile2"}));
+
+  SRecordData old;
+  analysis_test::FillStore(&old, {7, 8, 9}, &SAirData::m_PM25);
+  const std::string recording = files_.file("old.str");
+  ASSERT_GT(SRecordData_SaveToFile(&old, recording), 0);
+  chooseFiles({recording});
+  w.MnOpenStrFilesClick();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  ASSERT_EQ(md.GetDeviceCount(), 4);
+
+  const std::string folder = files_.file("saved") + "/";
+  app::modalHooks().saveFileName = [folder](const std::string&, const std::string&, const std::string&) {
+    return folder + "x.str";
+  };
+  w.MnSaveStrFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  const std::vector<std::string> saved = testsupport::FilesIn(folder);
+  EXPECT_EQ(saved.size(), 4u);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(md.GetDeviceLabel(n));
+    const std::string head = folder + datafiles::SafeFileLabel(md.GetDeviceLabel(n)) + "_";
+    const auto at = std::find_if(saved.begin(), saved.end(),
+                                 [&head](const std::string& f) { return f.rfind(head, 0) == 0; });
+    ASSERT_NE(at, saved.end());
+    std::unique_ptr<SRecordData> back(SRecordData_New());
+    ASSERT_GT(SRecordData_LoadFromFile(back.get(), *at), 0);
+    const SRecordData* store = w.LiveStore(n);
+    ASSERT_EQ(back->m_LastIndex, store->m_LastIndex);
+    EXPECT_EQ(std::memcmp(back->m_Records, store->m_Records, sizeof(SAirData) * size_t(store->m_LastIndex + 1)), 0);
+  }
 }
 
 TEST_F(ToolsTest, AllModesWriteOneMemoLinePerRun) {

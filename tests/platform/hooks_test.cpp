@@ -55,6 +55,22 @@ TEST(Hooks, RecorderAnswersFromItsScript) {
   EXPECT_TRUE(rec.entries()[0].question);
 }
 
+TEST(Hooks, RecorderAnswersYesNoCancelFromItsScriptAndHandsTheHookBack) {
+  {
+    MessageRecorder rec;
+    rec.answer(Answer::Cancel);
+    rec.answer(Answer::No);
+    EXPECT_EQ(AskYesNoCancel("a?"), Answer::Cancel);
+    EXPECT_EQ(AskYesNoCancel("b?"), Answer::No);
+    EXPECT_EQ(AskYesNoCancel("c?"), Answer::Yes);  // the default
+    ASSERT_EQ(rec.entries().size(), 3u);
+    EXPECT_TRUE(rec.entries()[2].question);
+    EXPECT_EQ(rec.entries()[2].text, "c?");
+  }
+  // Without a window nobody can answer: nothing is decided for the operator.
+  EXPECT_EQ(AskYesNoCancel("d?"), Answer::Cancel);
+}
+
 TEST(Hooks, FakeClockAdvancesOnSleep) {
   double before;
   {
