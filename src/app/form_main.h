@@ -139,6 +139,9 @@ class TFormMain : public QMainWindow {
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
+  // Shows the LAN frames the socket dropped (LabelLanDrops), hidden while
+  // the LAN is off.
+  void ShowLanDrops();
   // True when a device the automatic stop averages over refuses the window
   // (no records in it, or a channel its store does not answer).
   bool AutoStopWindowRefused(int start, int end, int channel);
@@ -277,6 +280,9 @@ class TFormMain : public QMainWindow {
   app::VclStatusBar* StatusBar1 = nullptr;
   // Beside the panels: which serial sensors went away (empty when none).
   QLabel* LabelLostDevices = nullptr;
+  // Beside the panels while the LAN is on: the LAN frames the system
+  // dropped ("网络丢包=" and the count), always shown whole.
+  QLabel* LabelLanDrops = nullptr;
   QPlainTextEdit* MemoCommMonitor = nullptr;
   QCheckBox* CheckBoxCommMonitorRefresh = nullptr;
   QCheckBox* CheckBoxAutoStopFan = nullptr;

@@ -171,6 +171,7 @@ void TFormMain::Timer1Timer() {
                                   ";DePa=" + IntToStr(d.m_DataFrames) + ";De=" + IntToStr(d.m_ValidFrames) +
                                   ";WaDe=" + IntToStr(d.m_LongFrames) + ";ToR=" + IntToStr(d.m_ReadCount) +
                                   ";FR10=" + IntToStr(m_FrameRate));
+  ShowLanDrops();
 
   CheckCalibrationReply();
 
@@ -199,6 +200,20 @@ void TFormMain::Timer1Timer() {
     StatusBar1->SetPanelText(5, md.m_Coms.m_Fan.AutoControl(avg));
   }
   if (DBChartDataBinding) DBChartDataBinding->requestSync();
+}
+
+// A sensor that sends more often than the tick comes round fills the
+// socket's buffer; the system drops what does not fit. Its own panel, so
+// that counters outgrowing theirs never hide it.
+void TFormMain::ShowLanDrops() {
+  SMonitorDevice& md = *m_MonitorDevice;
+  if (!md.m_UseEthernet) {
+    LabelLanDrops->setVisible(false);
+    return;
+  }
+  const std::string text = "网络丢包=" + IntToStr(static_cast<long long>(md.m_Ethernet.ReadDropped()));
+  if (Utf8(LabelLanDrops->text()) != text) LabelLanDrops->setText(Q(text));
+  LabelLanDrops->setVisible(true);
 }
 
 void TFormMain::UpdateMinDataCount() {

@@ -75,6 +75,12 @@ void TFormMain::BuildLayout() {
   // a long device path must not make the window wider than the screen.
   LabelLostDevices->setMinimumWidth(1);
   StatusBar1->addPermanentWidget(LabelLostDevices);
+  LabelLanDrops = app::Named(new QLabel(StatusBar1), "LabelLanDrops");
+  LabelLanDrops->setFrameShape(QFrame::Panel);
+  LabelLanDrops->setFrameShadow(QFrame::Sunken);
+  LabelLanDrops->setToolTip(Q("局域网传感器的帧：接收缓冲区满时系统丢弃的个数"));
+  LabelLanDrops->setVisible(false);
+  StatusBar1->addPermanentWidget(LabelLanDrops);
 
   Timer1 = app::Named(new app::VclTimer(200, this), "Timer1");
   TimerRecord = app::Named(new app::VclTimer(1000, this), "TimerRecord");

@@ -59,6 +59,11 @@ class SEthernet {
   // The presence grid of the devices' last address octets; true.
   bool PrintDeviceMap(std::vector<std::string>& lines) const;
 
+  // Messages the socket had no room for (frames that never reached a
+  // device's buffer), counted as the system reports them; see
+  // IpDevLib::ReadDropped.
+  uint64_t ReadDropped() { return m_Lib.ReadDropped(); }
+
   int GetDeviceCount() const { return m_Devices.Count(); }
   SEthernetDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
   bool IsReady() const { return m_SocketReady != 0; }

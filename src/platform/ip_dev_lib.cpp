@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +53,30 @@ bool IpDevLib::Init() {
   if (ReceiveBufferBytes() < kReceiveBufferBytes)
     std::fprintf(stderr, "LAN receive buffer is %d bytes, not %d: raise net.core.rmem_max\n", ReceiveBufferBytes(),
                  kReceiveBufferBytes);
+  m_SocketDrops = 0;
+  if (!socketDrops(m_SocketDrops)) std::fprintf(stderr, "LAN messages the system drops are not counted here\n");
+  return true;
+}
+
+uint64_t IpDevLib::ReadDropped() {
+  uint32_t now = 0;
+  if (m_Fd < 0 || !socketDrops(now)) return m_Dropped;
+  m_Dropped += uint32_t(now - m_SocketDrops);
+  m_SocketDrops = now;
+  return m_Dropped;
+}
+
+bool IpDevLib::socketDrops(uint32_t& count) const {
+  // One call whenever asked, rather than a count with every message:
+  // receiving with control data costs every message a slower call, and
+  // such a count would tell drops only with the next message queued after
+  // them, seconds late behind a full buffer.
+  uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t len = sizeof info;
+  if (::getsockopt(m_Fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
+      len < socklen_t((SK_MEMINFO_DROPS + 1) * sizeof(uint32_t)))
+    return false;
+  count = info[SK_MEMINFO_DROPS];
   return true;
 }
 

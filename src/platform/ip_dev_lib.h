@@ -46,6 +46,8 @@ class IpDevLib {
   // The local IPv4 address the next Init binds ("" = every interface).
   void SetBindAddress(const std::string& address) { m_BindAddress = address; }
   const std::string& BindAddress() const { return m_BindAddress; }
+  // The port the next Init binds (0 = any free port).
+  void SetPort(uint16_t port) { m_Port = port; }
   // The port actually bound (useful when 0 was asked); 0 when closed.
   uint16_t BoundPort() const { return m_BoundPort; }
   // The receive buffer the system granted (its own bookkeeping included);
@@ -60,6 +62,12 @@ class IpDevLib {
   // (which only grows, so a position always names the same address), -1
   // when nothing came or the sender is not remembered.
   int Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra = nullptr, int* place = nullptr);
+  // Datagrams the system dropped at the socket (no room left in the
+  // receive buffer, or malformed) since the library was built, over every
+  // socket it opened, as the socket counts them now: also those behind
+  // messages not read yet. The count as last read while closed.
+  uint64_t ReadDropped();
+
   // Sends `count` bytes to the address, at the source port last seen from
   // it (else the device port). True only when every byte went out.
   bool Send(uint32_t address, const uint8_t* bytes, int count);
@@ -80,6 +88,9 @@ class IpDevLib {
   // The address's position in m_Known; -1 when the list is full.
   int remember(uint32_t address, uint16_t port);
   const Known* find(uint32_t address) const;
+  // The open socket's own drop count (32 bits, wrapping); false when the
+  // system does not report it.
+  bool socketDrops(uint32_t& count) const;
 
   uint16_t m_Port;
   uint16_t m_DevicePort;
@@ -89,6 +100,8 @@ class IpDevLib {
   std::vector<Known> m_Known;                          // oldest first
   AddressIndex m_KnownAt;                              // address -> its place in m_Known
   int m_LastPlace = -1;                                // place of the last sender heard
+  uint64_t m_Dropped = 0;
+  uint32_t m_SocketDrops = 0;                          // the open socket's count, as last read
 };
 
 }  // namespace platform

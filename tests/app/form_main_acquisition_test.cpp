@@ -644,6 +644,55 @@ TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
   EXPECT_GE(w.Series[1].count(), 3u);
 }
 
+// Frames the LAN socket had no room for are counted in the status bar,
+// in full whatever the width of the screen: 0 while the window keeps up;
+// after a flood that found the window not reading, the system's own count
+// at the next tick.
+TEST_F(AcquisitionTest, LanFramesTheSocketDroppedShowInTheStatusBar) {
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.m_UseSerial = 0;
+  md.m_UseEthernet = 1;
+  md.m_Ethernet.Lib().SetPort(0);  // a free port: port 6000 may be taken on this machine
+  md.m_Ethernet.Open();
+  ASSERT_TRUE(md.m_Ethernet.IsReady());
+  const uint16_t port = md.m_Ethernet.Lib().BoundPort();
+  if (testsupport::KernelDrops(port) < 0) GTEST_SKIP() << "no /proc/net/udp to compare with";
+  testsupport::UdpPeer peer("127.0.0.9");
+  ASSERT_TRUE(peer.ok());
+  // The counters the tick writes outgrow their panels in a narrow window;
+  // the drop count stays whole.
+  w.resize(800, 600);
+  w.show();
+  auto shown = [&] {
+    QCoreApplication::processEvents();
+    QLabel* l = w.LabelLanDrops;
+    EXPECT_GE(l->width(), l->sizeHint().width()) << app::Utf8(l->text());
+    return l->isVisibleTo(&w) ? app::Utf8(l->text()) : std::string("(hidden)");
+  };
+  const std::vector<uint8_t> frame = testsupport::SimSensor::DataFrame(150, 250, 0, 0, 1, 0);
+  ASSERT_TRUE(tickUntil([&] {
+    peer.sendTo(port, frame);
+    WaitFor([] { return false; }, 5);
+    return w.m_DeviceStates->At(0)->measureCount >= 3;
+  }));
+  EXPECT_EQ(shown(), "网络丢包=0");
+
+  const long long kernel = testsupport::FloodUntilDropped(peer, port, frame);
+  ASSERT_GT(kernel, 0);
+  w.Timer1Timer();
+  EXPECT_EQ(shown(), "网络丢包=" + platform::IntToStr(kernel));
+  // The frames that got in are still read and recorded.
+  const int before = w.m_DeviceStates->At(0)->measureCount;
+  w.Timer1Timer();
+  EXPECT_GT(w.m_DeviceStates->At(0)->measureCount, before);
+
+  // Without the LAN there is no such count.
+  md.m_UseEthernet = 0;
+  w.Timer1Timer();
+  EXPECT_EQ(shown(), "(hidden)");
+}
+
 // Section "Net", key "BindAddress" of the settings file names the one local
 // address the LAN socket listens on; a text that is no IPv4 address opens
 // no socket and says why.

@@ -177,6 +177,57 @@ TEST(IpDevLib, ListHoldsAtMostOneHundredAddresses) {
   EXPECT_EQ(table[100], 0u);
 }
 
+// Datagrams that found the receive buffer full are counted as the system
+// counts them, whether or not the messages before them were read yet; a
+// socket opened again adds its own drops to the count.
+TEST(IpDevLib, DatagramsTheSocketDroppedAreCounted) {
+  const std::vector<uint8_t> frame(19, 0x5A);
+  struct Case {
+    const char* name;
+    bool readFirst;  // every waiting message received before asking
+  };
+  for (const Case c : {Case{"asked before reading", false}, Case{"asked after reading", true}}) {
+    SCOPED_TRACE(c.name);
+    IpDevLib lib(0);
+    EXPECT_EQ(lib.ReadDropped(), 0u);  // closed
+    ASSERT_TRUE(lib.Init());
+    const uint16_t port = lib.BoundPort();
+    if (testsupport::KernelDrops(port) < 0) GTEST_SKIP() << "no /proc/net/udp to compare with";
+    UdpPeer a("127.0.0.2");
+    ASSERT_TRUE(a.ok());
+
+    // Sent and read in turn: nothing lost.
+    for (int k = 0; k < 20; ++k) {
+      ASSERT_TRUE(a.sendTo(port, frame));
+      uint8_t buf[64];
+      uint32_t from = 0;
+      ASSERT_EQ(ReceiveWithin(lib, from, buf, sizeof buf), 19);
+    }
+    EXPECT_EQ(lib.ReadDropped(), 0u);
+
+    const long long kernel = testsupport::FloodUntilDropped(a, port, frame);
+    ASSERT_GT(kernel, 0);
+    if (c.readFirst) {
+      uint8_t buf[64];
+      uint32_t from = 0;
+      int got = 0;
+      while (lib.Receive(&from, buf, sizeof buf) > 0) ++got;
+      EXPECT_GT(got, 0);
+    }
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));  // asking again adds nothing
+
+    // A new socket starts from 0 at the system; the count goes on.
+    lib.Close();
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
+    ASSERT_TRUE(lib.Init());
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
+    const long long again = testsupport::FloodUntilDropped(a, lib.BoundPort(), frame);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel + again));
+  }
+}
+
 TEST(IpDevLib, TextToAddressIsStrict) {
   struct Case {
     const char* text;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 
 namespace testsupport {
 
@@ -74,6 +76,35 @@ int UdpPeer::receiveNow(uint8_t* p, size_t n) {
     if (errno == EINTR) continue;
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   }
+}
+
+long long KernelDrops(uint16_t port) {
+  // Lines: "sl local_address rem_address st ... inode ref pointer drops",
+  // addresses as HEXADDR:HEXPORT.
+  std::ifstream in("/proc/net/udp");
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, field;
+    fields >> slot >> local;
+    const size_t colon = local.find(':');
+    if (colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    long long drops = -1;
+    while (fields >> field) drops = std::stoll(field);
+    return drops;
+  }
+  return -1;
+}
+
+long long FloodUntilDropped(UdpPeer& peer, uint16_t port, const std::vector<uint8_t>& bytes, int limit) {
+  const long long before = KernelDrops(port);
+  long long drops = before;
+  for (int sent = 0; before >= 0 && drops == before && sent < limit;) {
+    for (int k = 0; k < 256; ++k, ++sent) peer.sendTo(port, bytes);
+    drops = KernelDrops(port);
+  }
+  return drops;
 }
 
 }  // namespace testsupport

@@ -43,4 +43,14 @@ class UdpPeer {
 // Network-order address of a dotted text (0 when it is not one).
 uint32_t Ipv4(const std::string& text);
 
+// The datagrams the system dropped on the IPv4 UDP socket bound to local
+// port `port`, as /proc/net/udp counts them: -1 when no such socket is
+// listed (or the file cannot be read).
+long long KernelDrops(uint16_t port);
+
+// `peer` sends `bytes` to 127.0.0.1:`port` again and again, nobody reading,
+// until the system has dropped more at that socket than before, or `limit`
+// datagrams went out; the system's drop count then (see KernelDrops).
+long long FloodUntilDropped(UdpPeer& peer, uint16_t port, const std::vector<uint8_t>& bytes, int limit = 1 << 20);
+
 }  // namespace testsupport
