@@ -1,7 +1,7 @@
 // Network and file transports under load: loopback UDP receive + frame
 // cutting + decoding through the device manager against a bare recvfrom
-// loop, a large reference export imported as a file device, and a year of
-// cloud history.
+// loop, the acquisition tick over LAN devices at its real pace, a large
+// reference export imported as a file device, and a year of cloud history.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,6 +26,7 @@
 #include "platform/ip_dev_lib.h"
 #include "platform/cloud_lib_sim.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -114,6 +115,50 @@ bool EnoughDescriptors(int needed) {
   return ::setrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur >= rlim_t(needed);
 }
 
+// The device manager's LAN socket and a bare one, with `devices` senders
+// on their own loopback addresses, every sender already heard once (so a
+// device, numbered in sending order) and its first frame read.
+struct LanBench {
+  SMonitorDevice mon{RealUsbApi(), 0};
+  BareSocket bare;
+  std::vector<std::unique_ptr<LoopbackSender>> senders;
+  uint16_t port = 0;
+  uint8_t out[19] = {};
+  uint16_t value = 0;
+
+  // False (and the benchmark skipped with the reason) when it cannot run.
+  bool Setup(benchmark::State& state, int devices) {
+    if (!EnoughDescriptors(devices + 64)) return skip(state, "file descriptors");
+    mon.m_UseUsb = 0;
+    mon.m_UseSerial = 0;
+    mon.m_UseEthernet = 1;
+    if (!mon.m_Ethernet.InitSocket() || bare.fd < 0) return skip(state, "socket");
+    port = mon.m_Ethernet.Lib().BoundPort();
+    for (int i = 0; i < devices; ++i) {
+      senders.push_back(std::make_unique<LoopbackSender>(i));
+      if (senders.back()->fd < 0) return skip(state, "loopback address");
+    }
+    Burst(port);
+    int devNo = -1;
+    while (mon.m_Ethernet.ReadData(devNo) > 0) {
+    }
+    for (int n = 0; n < mon.GetDeviceCount(); ++n) mon.ReadAndProcess(n, nullptr);
+    if (mon.GetDeviceCount() != devices) return skip(state, "not every sender was heard: receive buffer too small");
+    return true;
+  }
+  // Every sender sends one new measurement frame to `to`.
+  void Burst(uint16_t to) {
+    MeasurementFrame(out, ++value);
+    for (const auto& s : senders) s->send(to, out, sizeof out);
+  }
+
+ private:
+  static bool skip(benchmark::State& state, const char* why) {
+    state.SkipWithError(why);
+    return false;
+  }
+};
+
 // LAN frames received, cut and decoded as the acquisition tick reads them
 // (for every device: receive one message and file it under its sender,
 // cut the device's frame, decode it; then the socket once more), against
@@ -127,52 +172,21 @@ bool EnoughDescriptors(int needed) {
 void BM_LanReceiveVsRecvfrom(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int devices = static_cast<int>(state.range(0));
-  if (!EnoughDescriptors(devices + 64)) {
-    state.SkipWithError("file descriptors");
-    return;
-  }
-  SMonitorDevice mon(RealUsbApi(), 0);
-  mon.m_UseUsb = 0;
-  mon.m_UseSerial = 0;
-  mon.m_UseEthernet = 1;
-  BareSocket bare;
-  if (!mon.m_Ethernet.InitSocket() || bare.fd < 0) {
-    state.SkipWithError("socket");
-    return;
-  }
-  const uint16_t port = mon.m_Ethernet.Lib().BoundPort();
-  std::vector<std::unique_ptr<LoopbackSender>> senders;
-  for (int i = 0; i < devices; ++i) {
-    senders.push_back(std::make_unique<LoopbackSender>(i));
-    if (senders.back()->fd < 0) {
-      state.SkipWithError("loopback address");
-      return;
-    }
-  }
-  uint8_t out[19];
-  uint16_t value = 0;
-  auto burst = [&](uint16_t to) {
-    MeasurementFrame(out, ++value);
-    for (const auto& s : senders) s->send(to, out, sizeof out);
-  };
-  // The first burst makes every sender a device, numbered in sending order.
-  burst(port);
-  int devNo = -1;
-  while (mon.m_Ethernet.ReadData(devNo) > 0) {
-  }
-  for (int n = 0; n < mon.GetDeviceCount(); ++n) mon.ReadAndProcess(n, nullptr);
-  if (mon.GetDeviceCount() != devices) {
-    state.SkipWithError("not every sender was heard: receive buffer too small");
-    return;
-  }
-
+  LanBench b;
+  if (!b.Setup(state, devices)) return;
+  SMonitorDevice& mon = b.mon;
+  const BareSocket& bare = b.bare;
+  const uint16_t port = b.port;
   SEthernet& net = mon.m_Ethernet;
-  auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+  int devNo = -1;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
   double netSec = 0, bareSec = 0, monSec = 0;
   int64_t decoded = 0, received = 0, dispatched = 0;
   uint8_t frame[19];
   for (auto _ : state) {
-    burst(port);
+    b.Burst(port);
     const auto t0 = Clock::now();
     for (int n = 0; n < devices; ++n) {
       if (net.ReadDeviceFrame(n, frame) != 19) continue;
@@ -180,11 +194,11 @@ void BM_LanReceiveVsRecvfrom(benchmark::State& state) {
     }
     net.ReadData(devNo);
     const auto t1 = Clock::now();
-    burst(bare.port);
+    b.Burst(bare.port);
     const auto t2 = Clock::now();
     received += bare.Drain();
     const auto t3 = Clock::now();
-    burst(port);
+    b.Burst(port);
     const auto t4 = Clock::now();
     for (int n = 0; n < devices; ++n) dispatched += mon.ReadAndProcess(n, nullptr) == kvt::kReplyData;
     net.ReadData(devNo);
@@ -204,6 +218,74 @@ void BM_LanReceiveVsRecvfrom(benchmark::State& state) {
   state.counters["lost"] = double(3 * sent - decoded - received - dispatched);
 }
 BENCHMARK(BM_LanReceiveVsRecvfrom)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime();
+
+// The acquisition tick over `n` LAN devices at its real pace: for every
+// device a read through the device manager (receive one message, cut the
+// device's frame, decode and dispatch it) and the 1 ms pause, then the
+// socket once more and its drop count, as the main window's tick runs them.
+// Each iteration every sender first sends one frame, so that every device
+// has its frame waiting. The anchor, timed in the same iteration, is the
+// plainest loop at that pace: n times one recvfrom on a bare socket that
+// holds a frame from every sender, and the same pause.
+// Reported: `ms_per_device` of the tick, `devices_per_200ms` (how many
+// devices one 200 ms tick carries), `ratio` (anchor time / tick time) and
+// `anchor_devices_per_200ms`.
+void BM_LanTickWithPauses(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  platform::resetHooks();  // the real 1 ms pause
+  const int devices = static_cast<int>(state.range(0));
+  LanBench b;
+  if (!b.Setup(state, devices)) return;
+  SMonitorDevice& mon = b.mon;
+  const BareSocket& bare = b.bare;
+  SEthernet& net = mon.m_Ethernet;
+  int devNo = -1;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  double tickSec = 0, anchorSec = 0;
+  int64_t decoded = 0, received = 0;
+  SAirData sample{};
+  uint8_t buf[1024];
+  for (auto _ : state) {
+    b.Burst(b.port);
+    const auto t0 = Clock::now();
+    for (int n = 0; n < devices; ++n) {
+      decoded += mon.ReadAndProcess(n, &sample) == kvt::kReplyData;
+      platform::SleepMs(1);
+    }
+    net.ReadData(devNo);
+    benchmark::DoNotOptimize(net.ReadDropped());
+    const auto t1 = Clock::now();
+    b.Burst(bare.port);
+    const auto t2 = Clock::now();
+    for (int n = 0; n < devices; ++n) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      received += ::recvfrom(bare.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len) > 0;
+      benchmark::DoNotOptimize(buf);
+      platform::SleepMs(1);
+    }
+    const auto t3 = Clock::now();
+    bare.Drain();
+    tickSec += seconds(t0, t1);
+    anchorSec += seconds(t2, t3);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  const double reads = double(devices) * double(state.iterations());
+  if (decoded != int64_t(reads) || received != int64_t(reads)) state.SkipWithError("a frame was not read");
+  state.counters["ms_per_device"] = tickSec / reads * 1e3;
+  state.counters["devices_per_200ms"] = 0.2 / (tickSec / reads);
+  state.counters["anchor_devices_per_200ms"] = 0.2 / (anchorSec / reads);
+  state.counters["ratio"] = anchorSec / tickSec;
+}
+BENCHMARK(BM_LanTickWithPauses)
+    ->Arg(50)
+    ->Arg(175)
+    ->Arg(250)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Goal: under 300 ms for 100 000 data lines.
 void BM_TsiImport100k(benchmark::State& state) {
