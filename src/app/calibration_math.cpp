@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/series_numbers.h"
 #include "model/device_info.h"
 #include "platform/number_text.h"
 
@@ -122,8 +123,11 @@ std::string StatusDigits(const KVTDeviceInfo& dev, int mapType) {
 }
 
 int MapSeriesIndex(int n) {
-  if (n < 0 || n >= 50) return -1;
-  return n < 30 ? 51 + n : 82 + (n - 30);
+  if (n < 0 || n >= app::kLiveCurves) return -1;
+  // One map curve per device from the first map series on, stepping over
+  // the averaged dot view.
+  const int k = app::kFirstMapSeries + n;
+  return k < app::kAvgDotsSeries ? k : k + 1;
 }
 
 Completion CompletionFor(int mapType, bool pm25AndPm10) {

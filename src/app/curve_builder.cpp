@@ -18,15 +18,15 @@ struct WordScale {
 };
 std::optional<WordScale> PlainWord(int mode, int subType) {
   switch (mode) {
-    case 7: return WordScale{&SAirData::m_PM25, subType == 1 ? 1.0 : 0.1};
-    case 25: return WordScale{&SAirData::m_PM25, 0.1};
-    case 8: return WordScale{&SAirData::m_PM10, subType == 1 ? 1.0 : 0.1};
-    case 13: return WordScale{&SAirData::m_Dots, 1.0};
-    case 16: return WordScale{&SAirData::m_JqAD, 0.1};
-    case 17: return WordScale{&SAirData::m_Jq, 0.1};
-    case 18: return WordScale{&SAirData::m_TvocAD, 0.1};
-    case 19: return WordScale{&SAirData::m_Tvoc, 0.001};
-    case 20: return WordScale{&SAirData::m_CO2, 1.0};
+    case kModePM25: return WordScale{&SAirData::m_PM25, subType == 1 ? 1.0 : 0.1};
+    case kModeWaveData: return WordScale{&SAirData::m_PM25, 0.1};
+    case kModePM10: return WordScale{&SAirData::m_PM10, subType == 1 ? 1.0 : 0.1};
+    case kModeParticleCount: return WordScale{&SAirData::m_Dots, 1.0};
+    case kModeFormaldehydeAD: return WordScale{&SAirData::m_JqAD, 0.1};
+    case kModeFormaldehyde: return WordScale{&SAirData::m_Jq, 0.1};
+    case kModeTvocAD: return WordScale{&SAirData::m_TvocAD, 0.1};
+    case kModeTvoc: return WordScale{&SAirData::m_Tvoc, 0.001};
+    case kModeCO2: return WordScale{&SAirData::m_CO2, 1.0};
     default: return std::nullopt;
   }
 }
@@ -40,8 +40,8 @@ platform::Rgb DeviceColour(const CurveContext& c) { return CurveColour(c.colour 
 // Two curves of the current device: the first value on its own series in
 // red, the second on the next series in blue (modes 9 and 15).
 void AddPair(const LiveCurves& curves, const CurveContext& c, double first, double second) {
-  if (platform::ChartSeries* s = curves.Get(c.device + 1)) s->AddY(first, "", kRed);
-  if (platform::ChartSeries* s = curves.Get(c.device + 2)) s->AddY(second, "", kBlue);
+  if (platform::ChartSeries* s = curves.Get(LiveSeries(c.device))) s->AddY(first, "", kRed);
+  if (platform::ChartSeries* s = curves.Get(LiveSeries(c.device) + 1)) s->AddY(second, "", kBlue);
 }
 
 void AddChannels(const LiveCurves& curves, const CurveContext& c, const SAirData& a, const std::string& label) {
@@ -55,7 +55,7 @@ void AddChannels(const LiveCurves& curves, const CurveContext& c, const SAirData
 
 void LiveCurves::AddToDevice(int n, double value, const std::string& label, int colour) const {
   if (n < 0 || n >= kLiveCurves) return;
-  base_[n + 1].AddY(value, label, CurveColour(colour >= 0 ? colour : n));
+  base_[LiveSeries(n)].AddY(value, label, CurveColour(colour >= 0 ? colour : n));
 }
 
 int MultiParamSeries(int n, int j) {
@@ -65,7 +65,7 @@ int MultiParamSeries(int n, int j) {
 }
 
 void AppendMultiParam(const LiveCurves& curves, const CurveContext& c, const SAirData& a) {
-  if (c.mode != 26) return;
+  if (c.mode != kModeMultiParam) return;
   for (int j = 1; j <= 5; ++j) {
     if (!c.choices[size_t(j - 1)]) continue;
     platform::ChartSeries* s = curves.Get(MultiParamSeries(c.device, j));
@@ -78,34 +78,34 @@ void AppendRecord(const LiveCurves& curves, const CurveContext& c, const SAirDat
   const int repeat = std::max(1, c.repeat);
   const int n = c.device;
   switch (c.mode) {
-    case 8:
+    case kModePM10:
       if (c.subType != 1) {
         const std::string label = TimeLabel(index, c.timeUnit, c.groupStep);
         for (int k = 0; k < repeat; ++k) curves.AddToDevice(n, a.m_PM10 * 0.1, label, c.colour);
         return;
       }
       break;
-    case 9:
+    case kModePM25AndPM10:
       if (c.isCurrent)
         for (int k = 0; k < repeat; ++k) AddPair(curves, c, a.m_PM25 * 0.1, a.m_PM10 * 0.1);
       return;
-    case 15:
+    case kModePM25AndCount1um:
       if (c.isCurrent)
         for (int k = 0; k < repeat; ++k) AddPair(curves, c, a.m_PM25 * 0.1, a.m_Count1um * 0.1);
       return;
-    case 23: {
+    case kModeParamWords: {
       const std::string label = TimeLabel(index, c.timeUnit, c.groupStep);
       for (int k = 0; k < repeat; ++k) AddChannels(curves, c, a, label);
       return;
     }
-    case 26:
+    case kModeMultiParam:
       for (int k = 0; k < repeat; ++k) AppendMultiParam(curves, c, a);
       return;
     default: break;
   }
   const std::optional<double> v = CurveValue(a, c.mode, c.subType);
   if (!v || n < 0 || n >= kLiveCurves) return;
-  for (int k = 0; k < repeat; ++k) curves.Get(n + 1)->AddY(*v, "", DeviceColour(c));
+  for (int k = 0; k < repeat; ++k) curves.Get(LiveSeries(n))->AddY(*v, "", DeviceColour(c));
 }
 
 void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecordData& s, int from, int to) {
@@ -116,8 +116,8 @@ void AppendRecords(const LiveCurves& curves, const CurveContext& c, const SRecor
   if (to <= from) return;
   const int repeat = std::max(1, c.repeat);
   const int n = c.device;
-  const bool plain = !(c.mode == 8 && c.subType != 1) && CurveValue(SAirData{}, c.mode, c.subType).has_value();
-  platform::ChartSeries* series = curves.Get(n + 1);
+  const bool plain = !(c.mode == kModePM10 && c.subType != 1) && CurveValue(SAirData{}, c.mode, c.subType).has_value();
+  platform::ChartSeries* series = curves.Get(LiveSeries(n));
   if (plain && series) {
     // The common redraw: one value per record, no labels, handed to the
     // curve a block of values at a time.

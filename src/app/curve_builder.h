@@ -8,21 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "app/display_modes.h"
+#include "app/series_numbers.h"
 #include "model/air_data.h"
 #include "model/record_data.h"
 #include "platform/chart_series.h"
 
 namespace app {
 
-// Number of live curves (series 1..50).
-inline constexpr int kLiveCurves = 50;
-
 // The live series 1..50 of a window (index 0 unused).
 class LiveCurves {
  public:
   explicit LiveCurves(platform::ChartSeries* seriesZero) : base_(seriesZero) {}
   // Series k for k = 1..50, nullptr otherwise.
-  platform::ChartSeries* Get(int k) const { return k >= 1 && k <= kLiveCurves ? base_ + k : nullptr; }
+  platform::ChartSeries* Get(int k) const {
+    return k >= kFirstLiveSeries && k <= kLastLiveSeries ? base_ + k : nullptr;
+  }
   // Series n + 1 in colour `colour` mod 10 (-1: n's); device n outside
   // 0..49: nothing.
   void AddToDevice(int n, double value, const std::string& label, int colour = -1) const;
@@ -35,7 +36,7 @@ class LiveCurves {
 struct CurveContext {
   int device = 0;       // slot n
   int colour = -1;      // the device's colour index; -1: its slot's
-  int mode = 7;         // display mode
+  int mode = kModePM25;  // display mode
   int timeUnit = 1;     // seconds per label unit (1 or 60)
   int groupStep = 0;    // "组显示": labels times this; 0 when off
   int repeat = 1;       // points per record

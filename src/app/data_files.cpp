@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/display_modes.h"
 #include "model/spm_data.h"
 #include "model/value_text.h"
 #include "platform/atomic_file.h"
@@ -114,10 +115,10 @@ int ExportDivisor(int channel) { return channel == E_AIR_DATA_DOTS ? 1 : 10; }
 
 std::string ExportHeaderPiece(int channel) {
   switch (channel) {
-    case 7: return "PM2.5【ug/m^3】,";
-    case 8: return "PM10【ug/m^3】,";
-    case 9: return "PM2.5【ug/m^3】,PM10【ug/m^3】,";
-    case 13: return "颗粒数【个/0.01立方英寸】,";
+    case app::kModePM25: return "PM2.5【ug/m^3】,";
+    case app::kModePM10: return "PM10【ug/m^3】,";
+    case app::kModePM25AndPM10: return "PM2.5【ug/m^3】,PM10【ug/m^3】,";
+    case app::kModeParticleCount: return "颗粒数【个/0.01立方英寸】,";
     default: return "";
   }
 }

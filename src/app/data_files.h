@@ -78,7 +78,7 @@ std::string ExportHeaderPiece(int channel);
 constexpr const char* kExportTimeFormat = "yyyy-mm-dd hh:nn:ss";
 
 struct ExportInput {
-  int channel = 7;
+  int channel = E_AIR_DATA_PM25;
   int rowSeconds = 1;
   // The stores of the devices in range, in order; null for a device
   // without a store (its cells stay empty).

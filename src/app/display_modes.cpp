@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/air_channels.h"
+#include "model/cal_map.h"
 #include "platform/number_text.h"
 
 namespace app {
@@ -34,22 +36,22 @@ const Marker kMarkers[5] = {
 const Marker& MarkerOf(int n) { return kMarkers[(n < 0 ? 0 : n / 10) % 5]; }
 
 const ModeHandler kHandlers[] = {
-    {7, "MnPM252Click", "显示PM2.5曲线", true, true, true},
-    {8, "PM102Click", "显示PM10曲线", true, true, false},
-    {9, "MnPM25PM101Click", "显示PM2.5+PM10", false, false, true},
-    {10, "N1um1Click", "大于1um比率", true, false, false},
-    {11, "MnRatioAbove25UMAvgClick", "比率PM10曲线", true, true, false},
-    {12, "MnRatio1UM_25UMAvgClick", "比率PM25曲线", true, true, false},
-    {13, "MnShowDotsCountClick", "显示粒子数", false, false, true},
-    {14, "MnShowPM25ADAndPM10ADClick", "显示PM25和PM10原始值", false, false, false},
-    {15, "PM252Click", "显示PM25和原始值", false, false, false},
-    {16, "MnShowJQADClick", "显示甲醛AD", true, false, false},
-    {17, "MnShowJQ5secClick", "显示甲醛AD5sec曲线", true, false, true},
-    {18, "MnShowTVocADClick", "显示TVocAD", true, true, false},
-    {19, "MnShowTVocClick", "显示TVoc", true, true, true},
-    {20, "MnCO2Click", "显示CO2", false, false, false},
-    {21, "MnShowTemperatureClick", "显示温度曲线", false, false, true},
-    {22, "MnShowHumitityClick", "显示湿度曲线", false, false, true},
+    {kModePM25, "MnPM252Click", "显示PM2.5曲线", true, true, true},
+    {kModePM10, "PM102Click", "显示PM10曲线", true, true, false},
+    {kModePM25AndPM10, "MnPM25PM101Click", "显示PM2.5+PM10", false, false, true},
+    {kModeRatio1um, "N1um1Click", "大于1um比率", true, false, false},
+    {kModeRatioPM10, "MnRatioAbove25UMAvgClick", "比率PM10曲线", true, true, false},
+    {kModeRatioPM25, "MnRatio1UM_25UMAvgClick", "比率PM25曲线", true, true, false},
+    {kModeParticleCount, "MnShowDotsCountClick", "显示粒子数", false, false, true},
+    {kModeRawPM25AndPM10, "MnShowPM25ADAndPM10ADClick", "显示PM25和PM10原始值", false, false, false},
+    {kModePM25AndCount1um, "PM252Click", "显示PM25和原始值", false, false, false},
+    {kModeFormaldehydeAD, "MnShowJQADClick", "显示甲醛AD", true, false, false},
+    {kModeFormaldehyde, "MnShowJQ5secClick", "显示甲醛AD5sec曲线", true, false, true},
+    {kModeTvocAD, "MnShowTVocADClick", "显示TVocAD", true, true, false},
+    {kModeTvoc, "MnShowTVocClick", "显示TVoc", true, true, true},
+    {kModeCO2, "MnCO2Click", "显示CO2", false, false, false},
+    {kModeTemperature, "MnShowTemperatureClick", "显示温度曲线", false, false, true},
+    {kModeHumidity, "MnShowHumitityClick", "显示湿度曲线", false, false, true},
 };
 
 struct MultiParam {
@@ -86,7 +88,7 @@ ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
   const std::nullopt_t none = std::nullopt;
   const std::string q = pm100 ? "PM100" : "PM10";
   switch (mode) {
-    case 7:
+    case kModePM25:
       if (viewKind == kViewAvgDots) {
         ModeCaptions c;
         c.mapTitle = "PM2.5数据对比图-线性-大气环境-48小时";
@@ -94,59 +96,69 @@ ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100) {
         c.mapBottomAxis = "TSI PM2.5 [ug/m^3]";
         return c;
       }
-      return Row("PM2.5", "PM2.5 [ug/m^3]", "PM25为ug/m3", 2, true);
-    case 8: {
-      ModeCaptions c = Row("", q + " [ug/m^3]", "", 49, true);
+      return Row("PM2.5", "PM2.5 [ug/m^3]", "PM25为ug/m3", kMapPM25, true);
+    case kModePM10: {
+      ModeCaptions c = Row("", q + " [ug/m^3]", "", kMapPM10, true);
       c.title = q;
       c.label = q + "为ug/m3";
       return c;
     }
-    case 9: return Row("PM25 + PM10", "PM2.5 + PM10 [ug/m^3]", "PM25-10为ug/m3", 2, true);
-    case 10: return Row(">1um的Ratio值", none, "PM25为ug/m3", 2, true);
-    case 11: return Row(">25um的Ratio值", none, "PM10为ug/m3", 49, true);
-    case 12: return Row("1um-25um的Ratio值", none, "PM25为ug/m3", 2, true);
-    case 13: return Row("颗粒数", none, "颗粒数/283mL", 2, true);
-    case 14: return Row("PM25和PM10的原始值", none, "PM25-10为ug/m3", 2, true);
-    case 15: return Row("PM25和原始值", none, "PM25为ug/m3,PM25原始值", 2, true);
-    case 16: return Row("甲醛的AD值", none, "甲醛为ug/m3", 17, false);
-    case 17: return Row("甲醛值", none, "甲醛为ug/m3", 17, false);
-    case 18: return Row("TVOC的AD值", none, "TVOC为PPM", 33, false);
-    case 19: return Row("TVOC", "TVOC [PPM]", "TVOC为PPM", 33, false);
-    case 21: return Row("温度值", none, "温度为°C", 65, false);
-    case 22: return Row("湿度值", none, "湿度为", 65, false);
-    case 24: return Row("通道", none, "通道为", 97, false);
-    case 25: return Row("波形", none, "波形数据", 98, false);
-    case 26: return Row("多参数曲线", std::string(), nullptr, 33, false);
+    case kModePM25AndPM10: return Row("PM25 + PM10", "PM2.5 + PM10 [ug/m^3]", "PM25-10为ug/m3", kMapPM25, true);
+    case kModeRatio1um: return Row(">1um的Ratio值", none, "PM25为ug/m3", kMapPM25, true);
+    case kModeRatioPM10: return Row(">25um的Ratio值", none, "PM10为ug/m3", kMapPM10, true);
+    case kModeRatioPM25: return Row("1um-25um的Ratio值", none, "PM25为ug/m3", kMapPM25, true);
+    case kModeParticleCount: return Row("颗粒数", none, "颗粒数/283mL", kMapPM25, true);
+    case kModeRawPM25AndPM10: return Row("PM25和PM10的原始值", none, "PM25-10为ug/m3", kMapPM25, true);
+    case kModePM25AndCount1um: return Row("PM25和原始值", none, "PM25为ug/m3,PM25原始值", kMapPM25, true);
+    case kModeFormaldehydeAD: return Row("甲醛的AD值", none, "甲醛为ug/m3", kMapJQ, false);
+    case kModeFormaldehyde: return Row("甲醛值", none, "甲醛为ug/m3", kMapJQ, false);
+    case kModeTvocAD: return Row("TVOC的AD值", none, "TVOC为PPM", kMapTVOC, false);
+    case kModeTvoc: return Row("TVOC", "TVOC [PPM]", "TVOC为PPM", kMapTVOC, false);
+    case kModeTemperature: return Row("温度值", none, "温度为°C", kMapTH, false);
+    case kModeHumidity: return Row("湿度值", none, "湿度为", kMapTH, false);
+    case kModeChannelThresholds: return Row("通道", none, "通道为", kMapCHC, false);
+    case kModeWaveData: return Row("波形", none, "波形数据", kMapRaw, false);
+    case kModeMultiParam: return Row("多参数曲线", std::string(), nullptr, kMapTVOC, false);
     default: return {};  // 20, 23 and modes outside 7..26 change nothing
   }
 }
 
 int AvgChannelForMode(int mode) {
   switch (mode) {
-    case 7:
-    case 10:
-    case 12:
-    case 14: return 7;
-    case 8:
-    case 11: return 8;
-    case 16:
-    case 17: return 17;
-    case 18:
-    case 19: return 19;
-    case 24: return -1;
+    case kModePM25:
+    case kModeRatio1um:
+    case kModeRatioPM25:
+    case kModeRawPM25AndPM10: return E_AIR_DATA_PM25;
+    case kModePM10:
+    case kModeRatioPM10: return E_AIR_DATA_PM10;
+    case kModeFormaldehydeAD:
+    case kModeFormaldehyde: return E_AIR_DATA_JQ5SEC;
+    case kModeTvocAD:
+    case kModeTvoc: return E_AIR_DATA_TVOC5SEC;
+    case kModeChannelThresholds: return -1;
     default: return mode;  // 21 and 22 are their own channels too
   }
 }
 
 bool ModeDrawsAverages(int mode) {
   switch (mode) {
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 16:
-    case 18:
-    case 23: return true;
+    case kModeRatio1um:
+    case kModeRatioPM10:
+    case kModeRatioPM25:
+    case kModeRawPM25AndPM10:
+    case kModeFormaldehydeAD:
+    case kModeTvocAD:
+    case kModeParamWords: return true;
+    default: return false;
+  }
+}
+
+bool ModeDrawsCurrentDevice(int mode) {
+  switch (mode) {
+    case kModePM25AndPM10:
+    case kModeRawPM25AndPM10:
+    case kModePM25AndCount1um:
+    case kModeParamWords: return true;
     default: return false;
   }
 }
@@ -200,17 +212,17 @@ std::vector<platform::AxisLabel> TimeAxisLabels(double xmin, double xmax, int un
 
 std::optional<double> CurveValue(const SAirData& a, int mode, int subType) {
   switch (mode) {
-    case 7: return subType == 1 ? a.m_PM25 * 1.0 : a.m_PM25 * 0.1;
-    case 25: return a.m_PM25 * 0.1;
-    case 8: return subType == 1 ? a.m_PM10 * 1.0 : a.m_PM10 * 0.1;
-    case 13: return a.m_Dots;
-    case 16: return a.m_JqAD * 0.1;
-    case 17: return a.m_Jq * 0.1;
-    case 18: return a.m_TvocAD * 0.1;
-    case 19: return a.m_Tvoc * 0.001;
-    case 20: return a.m_CO2;
-    case 21: return a.m_TempInt + a.m_TempFrac * 0.01;
-    case 22: return a.m_HumiInt + a.m_HumiFrac * 0.01;
+    case kModePM25: return subType == 1 ? a.m_PM25 * 1.0 : a.m_PM25 * 0.1;
+    case kModeWaveData: return a.m_PM25 * 0.1;
+    case kModePM10: return subType == 1 ? a.m_PM10 * 1.0 : a.m_PM10 * 0.1;
+    case kModeParticleCount: return a.m_Dots;
+    case kModeFormaldehydeAD: return a.m_JqAD * 0.1;
+    case kModeFormaldehyde: return a.m_Jq * 0.1;
+    case kModeTvocAD: return a.m_TvocAD * 0.1;
+    case kModeTvoc: return a.m_Tvoc * 0.001;
+    case kModeCO2: return a.m_CO2;
+    case kModeTemperature: return a.m_TempInt + a.m_TempFrac * 0.01;
+    case kModeHumidity: return a.m_HumiInt + a.m_HumiFrac * 0.01;
     default: return std::nullopt;
   }
 }

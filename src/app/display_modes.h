@@ -14,6 +14,33 @@
 
 namespace app {
 
+// ---- display modes: what the live curves show. The values are the channel
+// codes of the quantity shown, so a mode also names the channel averaged.
+enum DisplayMode : int {
+  kModeCurrent = -1,            // ShowCurves: the mode in force
+  kModeNone = 0,                // set with a view kind; shows nothing
+  kModePM25 = 7,
+  kModePM10 = 8,                // PM100 for the PM100 sensor
+  kModePM25AndPM10 = 9,         // the current device's two curves
+  kModeRatio1um = 10,           // ratio above 1 um (averages)
+  kModeRatioPM10 = 11,          // averages
+  kModeRatioPM25 = 12,          // averages
+  kModeParticleCount = 13,
+  kModeRawPM25AndPM10 = 14,     // raw values (averages)
+  kModePM25AndCount1um = 15,    // the current device's two curves
+  kModeFormaldehydeAD = 16,     // detector value (averages)
+  kModeFormaldehyde = 17,
+  kModeTvocAD = 18,             // detector value (averages)
+  kModeTvoc = 19,
+  kModeCO2 = 20,
+  kModeTemperature = 21,
+  kModeHumidity = 22,
+  kModeParamWords = 23,         // the parameter words, one curve each
+  kModeChannelThresholds = 24,
+  kModeWaveData = 25,
+  kModeMultiParam = 26,
+};
+
 // ---- view kinds: what the live chart shows besides a display mode
 enum ViewKind : int {
   kViewLiveCurves = 1,       // the devices' curves
@@ -51,6 +78,9 @@ ModeCaptions CaptionsForMode(int mode, int viewKind, bool pm100);
 int AvgChannelForMode(int mode);
 // Modes whose redraw shows window averages instead of every record.
 bool ModeDrawsAverages(int mode);
+// Modes whose curves are not one per device (9, 14, 15, 23): with every
+// device chosen, their range ends at the current device.
+bool ModeDrawsCurrentDevice(int mode);
 
 // ---- the display-mode menu handlers: what runs after the redraw
 struct ModeHandler {

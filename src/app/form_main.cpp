@@ -53,7 +53,7 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
 
   m_DeviceStates = std::make_unique<SDeviceStates>();
 
-  m_DisplayMode = 7;
+  m_DisplayMode = app::kModePM25;
   DBChartDataModel.SetLeftAxis(0, m_AxisBDSet->GetAxisMax(m_DisplayMode));
   UpdateChartCaptions();
 
@@ -167,7 +167,7 @@ void TFormMain::FormShow() {
   const int model = m_MonitorDevice->m_ModelCode;
   if (model == 160) {
     RadioGroupShowMode->setVisible(false);
-    m_DisplayMode = 8;
+    m_DisplayMode = app::kModePM10;
     DBChartDataModel.SetLeftAxis(0, m_AxisBDSet->GetAxisMax(m_DisplayMode));
     UpdateChartCaptions();
     app::SetTabVisible(TabSheet25, false);

@@ -22,6 +22,7 @@
 #include "app/chart_panel.h"
 #include "app/device_states.h"
 #include "app/display_modes.h"
+#include "app/series_numbers.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
 #include "devices/monitor_device.h"
@@ -169,7 +170,7 @@ class TFormMain : public QMainWindow {
   // Per-device state (live and second stores, counters, colours, labels),
   // one entry per flat device index; made with the stores.
   std::unique_ptr<SDeviceStates> m_DeviceStates;
-  int32_t m_DisplayMode = 7;
+  int32_t m_DisplayMode = app::kModePM25;
   bool m_ChartMappEnlarged = false;
   bool m_DBChartDataEnlarged = false;
   PMSmoothCalc* m_PMSmoothCalc = nullptr;
@@ -369,10 +370,11 @@ class TFormMain : public QMainWindow {
   // ---- end calls into other parts
 
   // ---- live charts and display modes (form_main_charts.cpp)
-  // Plain series data: Series[k] is series k (1..111, index 0 unused);
-  // 1-50 live curves, 51-101 map curves (81 the averaged dot view),
-  // 102-111 points. Series910 is the live chart's horizontal-bar series.
-  std::array<platform::ChartSeries, 112> Series;
+  // Plain series data: Series[k] is series k (1..111, index 0 unused), laid
+  // out as app/series_numbers.h names them: 1-50 live curves, 51-101 map
+  // curves (81 the averaged dot view), 102-111 points. Series910 is the live
+  // chart's horizontal-bar series.
+  std::array<platform::ChartSeries, app::kSeriesCount> Series;
   platform::ChartSeries Series910{platform::SeriesKind::HorizBar};
   platform::ChartModel DBChartDataModel;
   platform::ChartModel ChartMappModel;

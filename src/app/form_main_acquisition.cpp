@@ -361,10 +361,10 @@ void TFormMain::HandleDeviceReply(int i, int code) {
       if (ButtonScaleCalibrate->isEnabled() && i == md.m_CurrentDevice) {
         const SAirData* cur = s ? &s->m_Current : md.GetDeviceSample(i);
         if (!cur) break;
-        if (m_DisplayMode == 8) {
+        if (m_DisplayMode == app::kModePM10) {
           const double v = md.m_ModelCode == 160 ? cur->m_PM10 : cur->m_PM10 * 0.1;
           EditOldPM25->setText(Q(platform::FormatFixed(v, 1)));
-        } else if (m_DisplayMode == 7) {
+        } else if (m_DisplayMode == app::kModePM25) {
           EditOldPM25->setText(Q(platform::FormatFixed(cur->m_PM25 * 0.1, 1)));
         }
       }
@@ -457,7 +457,8 @@ void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   // marker, as its list line names them.
   for (int n = 0; n < kSlots; ++n) {
     const int look = m_DeviceStates->ColourOf(n);
-    for (platform::ChartSeries* s : {&Series[size_t(n + 1)], &Series[size_t(calmath::MapSeriesIndex(n))]}) {
+    for (platform::ChartSeries* s :
+         {&Series[size_t(app::LiveSeries(n))], &Series[size_t(calmath::MapSeriesIndex(n))]}) {
       s->SetColour(SeriesColor(look));
       s->SetMarkerShape(app::CurveMarker(look));
     }
@@ -554,7 +555,7 @@ void TFormMain::SelectCurrentDevice(int i) {
     ShowLaserRecordings();
   } else {
     const int m = m_DisplayMode;
-    const bool singleDeviceMode = m == 9 || m == 14 || m == 15 || m == 23;
+    const bool singleDeviceMode = app::ModeDrawsCurrentDevice(m);
     if (!CheckBoxAllDevice->isChecked() || singleDeviceMode) ShowCurves(m_DisplayMode);
   }
 }
@@ -572,7 +573,7 @@ int TFormMain::GetDeviceCountToProcess() {
   if (!CheckBoxAllDevice->isChecked()) return ListBoxUsbDeviceName->currentRow() + 1;
   if (m_ViewKind == app::kViewLaserRecordings) return m_LaserPMDataADs->size();
   const int m = m_DisplayMode;
-  if (m == 9 || m == 14 || m == 15 || m == 23) return m_MonitorDevice->m_CurrentDevice + 1;
+  if (app::ModeDrawsCurrentDevice(m)) return m_MonitorDevice->m_CurrentDevice + 1;
   if (m_LaserFileCount > 0) return m_LaserFileCount;
   return m_MonitorDevice->GetDeviceCount();
 }
@@ -629,7 +630,7 @@ void TFormMain::CheckBoxTimeMSCountClick() {
     KVTDeviceInfo* dev = md.GetDevice(n);
     if (dev && dev->CheckIdSet()) UpdateDeviceListItem(n);
   }
-  ShowCurves(-1);
+  ShowCurves(app::kModeCurrent);
 }
 
 void TFormMain::SetAllChannelsMode(int lastIndex) {

@@ -205,9 +205,9 @@ void TFormMain::TabSheet26Show() {
     Label13->setText(QString::fromUtf8(pm100 ? "为了保证更好的精度，标定PM100建议在3000-10000μg/m^3时进行。"
                                              : "为了保证更好的精度，标定PM2.5建议50-200μg/m^3时进行."));
     ButtonScaleCalibrate->setEnabled(true);
-    if (m_DisplayMode == 8)
+    if (m_DisplayMode == app::kModePM10)
       LabelOldPM25->setText(QString::fromUtf8(pm100 ? "当前PM100=" : "当前PM10="));
-    else if (m_DisplayMode == 7)
+    else if (m_DisplayMode == app::kModePM25)
       LabelOldPM25->setText(QString::fromUtf8("当前PM25="));
     return;
   }
@@ -298,7 +298,7 @@ void TFormMain::CheckCalibrationReply() {
       const calmath::Completion done = calmath::CompletionFor(md.m_MapType, CheckBoxPM25AndPM10->isChecked());
       if (done.toLog) {
         m_ViewKind = app::kViewLiveCurves;
-        ShowCurves(11);
+        ShowCurves(app::kModeRatioPM10);
         md.AddLog(0, done.text, "");
         return;
       }
@@ -564,7 +564,7 @@ void TFormMain::CheckBoxPM25AndPM10Click() {
   if (!CheckBoxPM25AndPM10->isChecked()) return;
   SMonitorDevice& md = *m_MonitorDevice;
   if (CheckBoxNoReadPM10->isChecked()) md.SetMapStatusAll(kMapPM10, 1);
-  if (!md.AllMapsComplete(kMapPM10)) ShowCurves(11);
+  if (!md.AllMapsComplete(kMapPM10)) ShowCurves(app::kModeRatioPM10);
 }
 
 void TFormMain::PM251Click() { RemapRange(7); }

@@ -4,8 +4,9 @@
 // ranges, the display modes with their captions and map types, the
 // multi-parameter view, marks and the layout of the two panels.
 //
-// Curves are plain series (Series[k]); the two ChartBindings push them to
-// the chart views decimated, once per event-loop turn.
+// Curves are plain series (Series[k], numbered as app/series_numbers.h
+// names them); the two ChartBindings push them to the chart views
+// decimated, once per event-loop turn.
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "algorithms/pm_block_filter.h"
+#include "app/calibration_math.h"
 #include "app/curve_builder.h"
 #include "app/display_modes.h"
 #include "app/form_main.h"
@@ -76,17 +78,17 @@ app::CurveContext ContextFor(TFormMain& f, int n, int mode) {
   c.colour = f.m_DeviceStates ? f.m_DeviceStates->ColourOf(n) : n;
   c.mode = mode;
   c.timeUnit = f.m_TimeAxisUnit < 1 ? 1 : f.m_TimeAxisUnit;
-  const bool labelled = mode == 8 || mode == 23;
+  const bool labelled = mode == app::kModePM10 || mode == app::kModeParamWords;
   c.groupStep = labelled && f.CheckBoxGroupShow->isChecked() ? EditInt(f.EditSteps) : 0;
   const SRecordData* s = f.LiveStore(n);
   c.repeat = f.CheckBoxTimeMSCount->isChecked() || !s ? 1 : StepOf(s);
   c.isCurrent = n == f.m_MonitorDevice->m_CurrentDevice;
   c.subType = SubTypeOf(*f.m_MonitorDevice, n);
-  if (mode == 23) {
+  if (mode == app::kModeParamWords) {
     c.allChannels = f.CheckBoxAllChannel->isChecked();
     c.channel = f.ListBoxChannelName->currentRow();
   }
-  if (mode == 26) {
+  if (mode == app::kModeMultiParam) {
     const SAxisBDSet& a = *f.m_AxisBDSet;
     c.scales = {a.m_AxisMax_E_AIR_SCALE_PM25, a.m_AxisMax_E_AIR_SCALE_TEMPERATURE,
                 a.m_AxisMax_E_AIR_SCALE_HUMIDITY, a.m_AxisMax_E_AIR_SCALE_TVOC5SEC, a.m_AxisMax_E_AIR_SCALE_CO2};
@@ -120,7 +122,7 @@ bool DataRange(const TFormMain& f, int first, int last, double& xmn, double& xmx
 // The live curves' x values are point numbers: the range is the longest curve.
 double LongestLiveCurve(const TFormMain& f) {
   size_t n = 0;
-  for (int k = 1; k <= app::kLiveCurves; ++k) n = std::max(n, f.Series[size_t(k)].count());
+  for (int k = app::kFirstLiveSeries; k <= app::kLastLiveSeries; ++k) n = std::max(n, f.Series[size_t(k)].count());
   return static_cast<double>(n);
 }
 
@@ -157,9 +159,9 @@ class ChartEvents : public QObject {
 // ---- set-up and pushing to the panels
 
 void TFormMain::ConnectChartWidgets() {
-  for (int k = 1; k <= app::kLiveCurves; ++k) Series[size_t(k)].SetColour(SeriesColor(k - 1));
-  for (int n = 0; n < kSlots; ++n) Series[size_t(n < 30 ? 51 + n : 82 + (n - 30))].SetColour(SeriesColor(n));
-  Series[81].SetColour(kGreen);
+  for (int n = 0; n < app::kLiveCurves; ++n) Series[size_t(app::LiveSeries(n))].SetColour(SeriesColor(n));
+  for (int n = 0; n < kSlots; ++n) Series[size_t(calmath::MapSeriesIndex(n))].SetColour(SeriesColor(n));
+  Series[app::kAvgDotsSeries].SetColour(kGreen);
   Series910.SetColour(kGreen);
 
   const std::pair<QAction*, void (TFormMain::*)()> actions[] = {
@@ -244,7 +246,8 @@ void TFormMain::ApplyChartModels() {
   DBChartData->apply(DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
 
   double xmn, xmx, ymn, ymx;
-  if (!DataRange(*this, 51, 111, xmn, xmx, ymn, ymx)) xmn = ymn = 0, xmx = ymx = 100;
+  if (!DataRange(*this, app::kFirstMapSeries, app::kLastPointSeries, xmn, xmx, ymn, ymx))
+    xmn = ymn = 0, xmx = ymx = 100;
   Widen(xmn, xmx);
   Widen(ymn, ymx);
   ChartMapp->apply(ChartMappModel, xmn, xmx, ymn, ymx);
@@ -257,19 +260,20 @@ void TFormMain::ApplyChartModels() {
 // ---- series and colours
 
 void TFormMain::ClearDataSeries() {
-  for (int k = 1; k <= 50; ++k) Series[size_t(k)].Clear();
+  for (int k = app::kFirstLiveSeries; k <= app::kLastLiveSeries; ++k) Series[size_t(k)].Clear();
   m_BottomAxisIsTime = false;
   RequestChartRefresh();
 }
 
 void TFormMain::ClearMapSeries() {
-  for (int k = 51; k <= 101; ++k) Series[size_t(k)].Clear();
+  for (int k = app::kFirstMapSeries; k <= app::kLastMapSeries; ++k) Series[size_t(k)].Clear();
   RequestChartRefresh();
 }
 
 platform::ChartSeries* TFormMain::GetDeviceSeries(int k, int) {
-  if (k >= 1 && k <= 50) return &Series[size_t(k)];
-  if (k > 50) return &Series[size_t(k % 49 + 1)];
+  if (k >= app::kFirstLiveSeries && k <= app::kLastLiveSeries) return &Series[size_t(k)];
+  // Beyond the live curves k wraps onto them: (k mod 49) + 1.
+  if (k > app::kLastLiveSeries) return &Series[size_t(app::LiveSeries(k % (app::kLiveCurves - 1)))];
   return nullptr;
 }
 
@@ -314,7 +318,7 @@ void TFormMain::AddRecordToCurves(int n, int index, int mode) {
 }
 
 void TFormMain::AddMultiParamPoints(int n, const SAirData& sample, int mode) {
-  if (mode != 26 || !IsSlot(n)) return;
+  if (mode != app::kModeMultiParam || !IsSlot(n)) return;
   app::AppendMultiParam(LiveOf(*this), ContextFor(*this, n, mode), sample);
   RequestChartRefresh();
 }
@@ -325,10 +329,10 @@ void TFormMain::AddHistoryPoint(int n, const SRecordData* store, int index) {
     return;
   const SAirData& a = store->m_Records[index];
   switch (m_DisplayMode) {
-    case 7:
-    case 13: AddPointToSeries(n, a.m_PM25 * 0.1, m_DisplayMode, ""); break;
-    case 16: AddPointToSeries(n, a.m_JqAD * 0.1, m_DisplayMode, ""); break;
-    case 17: AddPointToSeries(n, a.m_Jq * 0.1, m_DisplayMode, ""); break;
+    case app::kModePM25:
+    case app::kModeParticleCount: AddPointToSeries(n, a.m_PM25 * 0.1, m_DisplayMode, ""); break;
+    case app::kModeFormaldehydeAD: AddPointToSeries(n, a.m_JqAD * 0.1, m_DisplayMode, ""); break;
+    case app::kModeFormaldehyde: AddPointToSeries(n, a.m_Jq * 0.1, m_DisplayMode, ""); break;
     default: break;
   }
 }
@@ -340,7 +344,7 @@ namespace {
 // ShowCurves and ShowAllCurves: `onlyStandard` draws the reference devices
 // and the current device only, whatever the list selection.
 void DrawDevices(TFormMain& f, int mode, bool onlyStandard) {
-  if (mode < 0) mode = f.m_DisplayMode;
+  if (mode < 0) mode = f.m_DisplayMode;  // kModeCurrent
   f.SetTimeAxisUnit();
   f.ClearDataSeries();
   f.m_BottomAxisIsTime = true;
@@ -401,18 +405,18 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
   // millions of points is filled at the speed of a copy.
   std::vector<float> values;
   const auto flush = [&] {
-    if (IsSlot(n)) Series[size_t(n + 1)].AddYs(values.data(), values.size(), label, DeviceColour(n));
+    if (IsSlot(n)) Series[size_t(app::LiveSeries(n))].AddYs(values.data(), values.size(), label, DeviceColour(n));
     values.clear();
   };
-  if (mode != 23 && mode != 14) {
+  if (mode != app::kModeParamWords && mode != app::kModeRawPM25AndPM10) {
     const long long points = (static_cast<long long>(s->m_LastIndex) - w + step - 1) / step * stepSeconds;
     if (points > 0) values.reserve(static_cast<size_t>(points));
   }
   for (long long i = 0; i < static_cast<long long>(s->m_LastIndex) - w; i += step) {
     const int at = static_cast<int>(i);
-    if (mode == 23) {
+    if (mode == app::kModeParamWords) {
       ShowChannelCurves(n, w, at);
-    } else if (mode == 14) {
+    } else if (mode == app::kModeRawPM25AndPM10) {
       ShowADCurves(n, w, at);
     } else {
       float a = SRecordData_GetAvg(s, mode, at, at + w);
@@ -421,7 +425,7 @@ void TFormMain::ShowAvgCurves(int n, int window, int mode, int step) {
         Tell(*this, "SRecordData_GetAvg7  Err=" + platform::IntToStr(static_cast<long long>(a + 0.5)));
         break;
       }
-      if (m_DisplayMode == 7) a *= 0.1f;
+      if (m_DisplayMode == app::kModePM25) a *= 0.1f;
       values.insert(values.end(), static_cast<size_t>(stepSeconds), a);
     }
   }
@@ -434,7 +438,8 @@ void TFormMain::ShowChannelCurves(int n, int w, int i) {
   if (!s) return;
   // Channel c on curve c + 1 in the channel's own colour.
   auto one = [&](int c) {
-    LiveOf(*this).AddToDevice(c, SRecordData_GetAvg(s, 23, i, i + w, c), "Channel" + platform::IntToStr(c));
+    const float a = SRecordData_GetAvg(s, app::kModeParamWords, i, i + w, c);
+    LiveOf(*this).AddToDevice(c, a, "Channel" + platform::IntToStr(c));
     RequestChartRefresh();
   };
   if (CheckBoxAllChannel->isChecked()) {
@@ -447,8 +452,8 @@ void TFormMain::ShowChannelCurves(int n, int w, int i) {
 void TFormMain::ShowADCurves(int n, int w, int i) {
   const SRecordData* s = LiveStore(n);
   if (!s) return;
-  Series[1].AddY(SRecordData_GetAvg(s, 12, i, i + w), "PM2.5AD", kRed);
-  Series[2].AddY(SRecordData_GetAvg(s, 11, i, i + w), "PM10AD", kBlue);
+  Series[app::kRawPM25Series].AddY(SRecordData_GetAvg(s, E_AIR_DATA_1UM_25UM, i, i + w), "PM2.5AD", kRed);
+  Series[app::kRawPM10Series].AddY(SRecordData_GetAvg(s, E_AIR_DATA_25UM, i, i + w), "PM10AD", kBlue);
   RequestChartRefresh();
 }
 
@@ -497,7 +502,7 @@ float TFormMain::GetRecordsAvg(int start, int end, int channel) {
 }
 
 float TFormMain::GetRecordsAvgAll(int start, int end, int channel, int) {
-  if (channel == 24) return -1;
+  if (channel == app::kModeChannelThresholds) return -1;
   float sum = 0;
   int counted = 0;
   ForEachStoredDevice(*this, [&](int, const SRecordData* s) {
@@ -533,7 +538,7 @@ void TFormMain::SetDisplayMode(int mode) {
 
 void TFormMain::SetViewKind(int kind) {
   m_ViewKind = kind;
-  SetDisplayMode(0);
+  SetDisplayMode(app::kModeNone);
 }
 
 void TFormMain::SetTimeAxisUnit() {
@@ -611,7 +616,7 @@ void TFormMain::Button4Click() {
   a.m_AxisMax_E_AIR_Check_CO2 = boxes[4]->isChecked();
   a.Save();
 
-  for (int k = 1; k <= 50; ++k) Series[size_t(k)].SetActive(false);
+  for (int k = app::kFirstLiveSeries; k <= app::kLastLiveSeries; ++k) Series[size_t(k)].SetActive(false);
   const int n = m_MonitorDevice->m_CurrentDevice;
   for (int j = 1; j <= 5; ++j) {
     if (!boxes[j - 1]->isChecked()) continue;
@@ -625,21 +630,21 @@ void TFormMain::Button4Click() {
   m_ViewKind = app::kViewLiveCurves;
   DBChartDataModel.legend = true;
   ++DBChartDataModel.version;
-  ShowCurves(26);
+  ShowCurves(app::kModeMultiParam);
 }
 
 void TFormMain::Button5Click() {
   m_ViewKind = app::kViewLiveCurves;
-  if (m_DisplayMode == 12)
-    ShowCurves(11);
-  else if (m_DisplayMode == 11)
-    ShowCurves(12);
+  if (m_DisplayMode == app::kModeRatioPM25)
+    ShowCurves(app::kModeRatioPM10);
+  else if (m_DisplayMode == app::kModeRatioPM10)
+    ShowCurves(app::kModeRatioPM25);
 }
 
 void TFormMain::MnWaveDataClick() {
   m_ViewKind = app::kViewLiveCurves;
-  ShowCurves(25);
-  SetDisplayMode(25);
+  ShowCurves(app::kModeWaveData);
+  SetDisplayMode(app::kModeWaveData);
   const int first = std::max(0, GetSelectedDevice());
   const int end = GetDeviceCountToProcess();
   for (int n = first; n < end; ++n) {
@@ -657,7 +662,7 @@ void TFormMain::MnAvgXYDotsClick() {
     TellConvertError(*this, e);
     return;
   }
-  platform::ChartSeries& dots = Series[81];
+  platform::ChartSeries& dots = Series[app::kAvgDotsSeries];
   dots.Clear();
   const SRecordData* cur = LiveStore(m_MonitorDevice->m_CurrentDevice);
   const int mode = m_DisplayMode;
@@ -667,7 +672,7 @@ void TFormMain::MnAvgXYDotsClick() {
     const float d = cur ? SRecordData_GetAvg(cur, mode, i, i + w) * 0.1f : -1.0f;
     if (r > 0 && d > 0) dots.AddXY(r, d, "", kRed);
   }
-  ShowAllCurves(-1);
+  ShowAllCurves(app::kModeCurrent);
   m_ViewKind = app::kViewAvgDots;
   UpdateChartCaptions();
 }
@@ -679,7 +684,7 @@ void TFormMain::MnRollDataClick() {
   for (int n = first; n < end; ++n) {
     const SRecordData* s = LiveStore(n);
     if (!s) continue;
-    for (double mean : app::DailyStackMeans(*s)) AddPointToSeries(n, mean * 0.1, 7, "");
+    for (double mean : app::DailyStackMeans(*s)) AddPointToSeries(n, mean * 0.1, app::kModePM25, "");
   }
 }
 
@@ -702,8 +707,8 @@ void TFormMain::ShowJQ5SecCurve(int n) {
 
 void TFormMain::DC1100PMKVT6600PM1Click() {
   ClearDataSeries();
-  m_DataFitting->ShowInSeries(Series[1], 1, kBlue);
-  m_DataFitting->ShowInSeries(Series[3], 3, kRed);
+  m_DataFitting->ShowInSeries(Series[app::kFittingArray1Series], 1, kBlue);
+  m_DataFitting->ShowInSeries(Series[app::kFittingArray3Series], 3, kRed);
   RequestChartRefresh();
 }
 
@@ -740,28 +745,28 @@ void RunModeHandler(TFormMain& f, int mode) {
 }
 }  // namespace
 
-void TFormMain::MnPM252Click() { RunModeHandler(*this, 7); }
-void TFormMain::PM102Click() { RunModeHandler(*this, 8); }
-void TFormMain::MnPM25PM101Click() { RunModeHandler(*this, 9); }
-void TFormMain::N1um1Click() { RunModeHandler(*this, 10); }
-void TFormMain::MnRatioAbove25UMAvgClick() { RunModeHandler(*this, 11); }
-void TFormMain::MnRatio1UM_25UMAvgClick() { RunModeHandler(*this, 12); }
-void TFormMain::MnShowDotsCountClick() { RunModeHandler(*this, 13); }
-void TFormMain::MnShowPM25ADAndPM10ADClick() { RunModeHandler(*this, 14); }
-void TFormMain::PM252Click() { RunModeHandler(*this, 15); }
-void TFormMain::MnShowJQADClick() { RunModeHandler(*this, 16); }
-void TFormMain::MnShowJQ5secClick() { RunModeHandler(*this, 17); }
-void TFormMain::MnShowTVocADClick() { RunModeHandler(*this, 18); }
-void TFormMain::MnShowTVocClick() { RunModeHandler(*this, 19); }
-void TFormMain::MnCO2Click() { RunModeHandler(*this, 20); }
-void TFormMain::MnShowTemperatureClick() { RunModeHandler(*this, 21); }
-void TFormMain::MnShowHumitityClick() { RunModeHandler(*this, 22); }
+void TFormMain::MnPM252Click() { RunModeHandler(*this, app::kModePM25); }
+void TFormMain::PM102Click() { RunModeHandler(*this, app::kModePM10); }
+void TFormMain::MnPM25PM101Click() { RunModeHandler(*this, app::kModePM25AndPM10); }
+void TFormMain::N1um1Click() { RunModeHandler(*this, app::kModeRatio1um); }
+void TFormMain::MnRatioAbove25UMAvgClick() { RunModeHandler(*this, app::kModeRatioPM10); }
+void TFormMain::MnRatio1UM_25UMAvgClick() { RunModeHandler(*this, app::kModeRatioPM25); }
+void TFormMain::MnShowDotsCountClick() { RunModeHandler(*this, app::kModeParticleCount); }
+void TFormMain::MnShowPM25ADAndPM10ADClick() { RunModeHandler(*this, app::kModeRawPM25AndPM10); }
+void TFormMain::PM252Click() { RunModeHandler(*this, app::kModePM25AndCount1um); }
+void TFormMain::MnShowJQADClick() { RunModeHandler(*this, app::kModeFormaldehydeAD); }
+void TFormMain::MnShowJQ5secClick() { RunModeHandler(*this, app::kModeFormaldehyde); }
+void TFormMain::MnShowTVocADClick() { RunModeHandler(*this, app::kModeTvocAD); }
+void TFormMain::MnShowTVocClick() { RunModeHandler(*this, app::kModeTvoc); }
+void TFormMain::MnCO2Click() { RunModeHandler(*this, app::kModeCO2); }
+void TFormMain::MnShowTemperatureClick() { RunModeHandler(*this, app::kModeTemperature); }
+void TFormMain::MnShowHumitityClick() { RunModeHandler(*this, app::kModeHumidity); }
 
 // ---- marks and layout
 
 void TFormMain::SetSeriesMarks(bool on) {
-  for (int k = 1; k <= 10; ++k) Series[size_t(k)].SetShowMarks(on);
-  Series[27].SetShowMarks(on);
+  for (int n = 0; n < 10; ++n) Series[size_t(app::LiveSeries(n))].SetShowMarks(on);
+  Series[app::kExtraMarkedSeries].SetShowMarks(on);
   m_MarksShown = on;
   RequestChartRefresh();
 }

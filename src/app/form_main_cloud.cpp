@@ -132,7 +132,7 @@ bool TFormMain::DownloadCloudData() {
   ProgressBar1->setValue(count);
   RefreshDeviceList();
   SetViewKind(app::kViewLiveCurves);
-  ShowCurves(7);
+  ShowCurves(app::kModePM25);
   return true;
 }
 

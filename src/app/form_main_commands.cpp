@@ -224,7 +224,7 @@ void TFormMain::MnSetCommTimeInterval1Click() { m_MonitorDevice->SetCommInterval
 void TFormMain::MnGetBottomClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.m_MainFlag = 0;
-  SetDisplayMode(24);
+  SetDisplayMode(app::kModeChannelThresholds);
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
     KVTDeviceInfo* dev = md.GetDevice(n);
@@ -242,7 +242,7 @@ void TFormMain::MnAskSignalStrengthClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.m_MainFlag = 0;
   md.m_Decode.m_Step = 3;
-  SetDisplayMode(24);
+  SetDisplayMode(app::kModeChannelThresholds);
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
     // The step is set directly: what an earlier step left on the device
@@ -257,7 +257,7 @@ void TFormMain::MnAskSignalStrengthClick() {
   md.m_MainFlag = 0;
 }
 
-void TFormMain::MnShowChannelDataClick() { SetDisplayMode(24); }
+void TFormMain::MnShowChannelDataClick() { SetDisplayMode(app::kModeChannelThresholds); }
 
 void TFormMain::N15Click() { m_MonitorDevice->m_Decode.m_Step = 0; }
 

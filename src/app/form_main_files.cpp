@@ -185,8 +185,8 @@ void TFormMain::MnOpenDylosFileClick() {
 
 void TFormMain::N3Click() {
   m_PMData1->ParseAll();
-  m_PMData1->ShowInSeries(Series[1], 0, kRed);
-  m_PMData1->ShowInSeries(Series[2], 1, kGreen);
+  m_PMData1->ShowInSeries(Series[app::kReferenceSmallSeries], 0, kRed);
+  m_PMData1->ShowInSeries(Series[app::kReferenceLargeSeries], 1, kGreen);
 }
 
 void TFormMain::MnOpenKVTFilesClick() {
@@ -203,9 +203,9 @@ void TFormMain::MnOpenKVTFilesClick() {
   const SRecordData* store = LiveStore(n);
   setWindowTitle(Q(files[0]));
   RecordsToPMData(m_PMData2.get(), store);
-  m_PMData2->ShowInSeries(Series[3], 0, kBlue);
-  m_PMData2->ShowInSeries(Series[4], 1, kBlack);
-  m_PMData2->ShowInSeries(Series[2], 2, kRed);
+  m_PMData2->ShowInSeries(Series[app::kDeviceCount1umSeries], 0, kBlue);
+  m_PMData2->ShowInSeries(Series[app::kDeviceCount25umSeries], 1, kBlack);
+  m_PMData2->ShowInSeries(Series[app::kDevicePM25Series], 2, kRed);
 }
 
 bool TFormMain::RecordsToPMData(SPMData* series, const SRecordData* store) {
@@ -220,7 +220,7 @@ bool TFormMain::RecordsToPMData(SPMData* series, const SRecordData* store) {
 void TFormMain::XY1Click() {
   const datafiles::XYPoints p = datafiles::ReferencePoints(*m_PMData2, *m_PMData1);
   ClearDataSeries();
-  for (size_t i = 0; i < p.x.size(); ++i) Series[5].AddXY(p.x[i], p.y[i], "", kRed);
+  for (size_t i = 0; i < p.x.size(); ++i) Series[app::kScatterSeries].AddXY(p.x[i], p.y[i], "", kRed);
 }
 
 void TFormMain::N5Click() {
@@ -232,7 +232,7 @@ void TFormMain::N5Click() {
   }
   ClearDataSeries();
   m_PolynomialFitting->Fit(p.x.data(), p.y.data(), static_cast<int>(p.x.size()), 2);
-  m_PolynomialFitting->ShowInSeries(100, Series[1]);
+  m_PolynomialFitting->ShowInSeries(100, Series[app::kLineFitSeries]);
 }
 
 void TFormMain::MnClearCurveClick() {

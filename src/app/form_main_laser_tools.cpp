@@ -212,7 +212,7 @@ void TFormMain::MnOpenLaserPMDataADFileClick() {
     Timer1->SetEnabled(false);
     ClearDataSeries();
     SetViewKind(app::kViewLaserRecordings);
-    ShowCurves(12);
+    ShowCurves(app::kModeRatioPM25);
     m_LaserPMDataADs->LoadFiles(names, step);
     m_LaserFileCount = static_cast<int32_t>(names.size());
     RefreshDeviceList();
@@ -247,7 +247,7 @@ void TFormMain::AvgGroup1Click() {
     const int low = EditInt(EditFilterSize);
     SLaserPMDataAD* rec = ActiveLaserRecording();
     rec->CalcGroupSums(low, 1000);
-    rec->ShowGroupValues(&Series[1], kRed);
+    rec->ShowGroupValues(&Series[app::kOwnRecordingSeries], kRed);
     StatusBar1->SetPanelText(1, "m_AvgData=" + platform::FloatToStr(rec->m_Mean) +
                                     ";m_AvgCH=" + platform::FloatToStr(rec->m_Volatility));
   });
@@ -260,11 +260,13 @@ void TFormMain::ShowLaserADStaticDataClick() {
     const int base = std::max(EditInt(EditADBottom), 0);
     SLaserPMDataAD* rec = ActiveLaserRecording();
     rec->ShowAmplitudeHistogram(kind, half, base);
-    rec->ShowNormalizedHistogram(&Series[1], kRed, 1);
+    rec->ShowNormalizedHistogram(&Series[app::kOwnRecordingSeries], kRed, 1);
   });
 }
 
-void TFormMain::MnShowNextLaserADDataClick() { ActiveLaserRecording()->ShowNextSamples(&Series[1]); }
+void TFormMain::MnShowNextLaserADDataClick() {
+  ActiveLaserRecording()->ShowNextSamples(&Series[app::kOwnRecordingSeries]);
+}
 
 void TFormMain::N30Click() {
   Guarded([this] {
@@ -277,13 +279,13 @@ void TFormMain::N30Click() {
     ListBoxMappPoint->clear();
     ListBoxMappPoint->addItem(Q("clBlue：波动性"));
     ListBoxMappPoint->addItem(Q("clGreen：数据原始值"));
-    Series[10].Clear();
-    Series[11].Clear();
+    Series[app::kFluctuationSeries].Clear();
+    Series[app::kGroupMeanSeries].Clear();
     const int64_t total = std::max<int64_t>(int64_t{limit} - low, 0);
     for (int64_t k = 0; k < total; ++k) {
       rec->CalcGroupSums(low, static_cast<int32_t>(low + k));
-      Series[10].AddY(rec->m_Volatility, "", kBlue);
-      Series[11].AddY(rec->m_Mean * (1.0 / 17000), "", kGreen);
+      Series[app::kFluctuationSeries].AddY(rec->m_Volatility, "", kBlue);
+      Series[app::kGroupMeanSeries].AddY(rec->m_Mean * (1.0 / 17000), "", kGreen);
       AnalysisProgress(static_cast<int>(k + 1), static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
     }
   });
@@ -435,7 +437,7 @@ void RunLaserCommand(TFormMain& w, analysis::LaserCommand command) {
 
     w.UpdateMinDataCount();
     w.SetViewKind(app::kViewLiveCurves);
-    w.ShowCurves(12);
+    w.ShowCurves(app::kModeRatioPM25);
     w.RefreshDeviceList();
   });
 }
@@ -451,7 +453,7 @@ void TFormMain::PM254Click() { RunLaserCommand(*this, analysis::LaserCommand::kL
 void TFormMain::MnSameDataClick() {
   for (int k = 0; k < m_ResultCount; ++k)
     if (SRecordData* s = ComputedStore(k, false)) SRecordData_ScaleChannel(s, 0, 1000.0f, E_AIR_DATA_1UM_25UM);
-  ShowCurves(12);
+  ShowCurves(app::kModeRatioPM25);
 }
 
 void TFormMain::MnFreePM25OrigClick() {
@@ -463,6 +465,6 @@ void TFormMain::MnFreePM25OrigClick() {
     s->m_LastIndex = 0;
     s->m_Count = 1;
   }
-  ShowCurves(12);
+  ShowCurves(app::kModeRatioPM25);
 }
 

@@ -171,11 +171,12 @@ void TFormMain::BuildMenus() {
 
 void TFormMain::BuildCharts() {
   // Kinds of the plain series: points for the dot view and 102-111.
-  Series[81] = platform::ChartSeries(platform::SeriesKind::Point);
-  for (int k = 102; k <= 111; ++k) Series[size_t(k)] = platform::ChartSeries(platform::SeriesKind::Point);
+  Series[app::kAvgDotsSeries] = platform::ChartSeries(platform::SeriesKind::Point);
+  for (int k = app::kFirstPointSeries; k <= app::kLastPointSeries; ++k)
+    Series[size_t(k)] = platform::ChartSeries(platform::SeriesKind::Point);
   // Marks by tens: a device's live curve n + 1 and its map curve alike.
   for (int n = 0; n < kSlots; ++n) {
-    Series[size_t(n + 1)].SetMarkerShape(app::CurveMarker(n));
+    Series[size_t(app::LiveSeries(n))].SetMarkerShape(app::CurveMarker(n));
     Series[size_t(calmath::MapSeriesIndex(n))].SetMarkerShape(app::CurveMarker(n));
   }
 
@@ -189,9 +190,9 @@ void TFormMain::BuildCharts() {
 
   DBChartDataBinding = DBChartData->binding();
   ChartMappBinding = ChartMapp->binding();
-  for (int k = 1; k <= 50; ++k) DBChartData->bind(&Series[size_t(k)]);
+  for (int k = app::kFirstLiveSeries; k <= app::kLastLiveSeries; ++k) DBChartData->bind(&Series[size_t(k)]);
   DBChartData->bind(&Series910);
-  for (int k = 51; k <= 111; ++k) ChartMapp->bind(&Series[size_t(k)]);
+  for (int k = app::kFirstMapSeries; k <= app::kLastPointSeries; ++k) ChartMapp->bind(&Series[size_t(k)]);
 }
 
 void TFormMain::BuildRightPanel() {

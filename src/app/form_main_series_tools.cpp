@@ -40,7 +40,7 @@ void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
 // Clears Series81, draws the pairs of two mean series there and gives the
 // result line.
 std::string DrawCorrelation(TFormMain& w, int a, int b, const std::vector<float>& x, const std::vector<float>& y) {
-  platform::ChartSeries& s = w.Series[81];
+  platform::ChartSeries& s = w.Series[app::kAvgDotsSeries];
   s.Clear();
   const analysis::Correlation c = analysis::Correlate(x, y);
   s.Reserve(c.points.size());
@@ -54,11 +54,11 @@ void TFormMain::PM25LSW1Click() {
   ClearDataSeries();
   const SRecordData* store = LiveStore(m_MonitorDevice->m_CurrentDevice);
   const analysis::LaserReplay r = analysis::ReplayLaserCurve(m_LaserPMDataAD->m_Alg, store);
-  DrawValues(Series[1], r.pm25, kRed);
-  DrawValues(Series[2], r.pm10, kBlue);
-  DrawValues(Series[3], r.raw10, kGreen);
-  DrawValues(Series[4], r.pm25Stored, kBlack);
-  DrawValues(Series[5], r.pm10Stored, kGrey);
+  DrawValues(Series[app::kReplayPM25Series], r.pm25, kRed);
+  DrawValues(Series[app::kReplayPM10Series], r.pm10, kBlue);
+  DrawValues(Series[app::kReplayRaw10Series], r.raw10, kGreen);
+  DrawValues(Series[app::kStoredPM25Series], r.pm25Stored, kBlack);
+  DrawValues(Series[app::kStoredPM10Series], r.pm10Stored, kGrey);
 }
 
 void TFormMain::CopyDeviceMaps(int n) {
@@ -80,7 +80,7 @@ void TFormMain::N29Click() {
   Guarded([this] {
     const int window = EditInt(EditFilterSize);
     analysis::FillFluctuation(*m_FCHData, LiveStore(m_MonitorDevice->m_CurrentDevice), m_DisplayMode, window, false);
-    m_FCHData->ShowValues(&Series[10], kBlue);
+    m_FCHData->ShowValues(&Series[app::kFluctuationSeries], kBlue);
   });
 }
 
@@ -92,8 +92,8 @@ void TFormMain::PM253Click() {
     ClearDataSeries();
     analysis::FillFluctuation(*m_FCHData, LiveStore(n), m_DisplayMode, window, true);
     SetViewKind(app::kViewLiveCurves);
-    ShowCurves(12);
-    m_FCHData->ShowValues(&Series[10], kBlue);
+    ShowCurves(app::kModeRatioPM25);
+    m_FCHData->ShowValues(&Series[app::kFluctuationSeries], kBlue);
   });
 }
 
@@ -116,8 +116,8 @@ void TFormMain::N11Click() {
     PMSmoothCalc_SetInterval(m_PMSmoothCalc, 6, 100);
     FilterRecords(m_PMData2.get(), m_PMSmoothCalc, LiveStore(m_MonitorDevice->m_CurrentDevice), interval, n);
     analysis::ScaleArray(*m_PMData2, 0, scale);
-    Series[4].Clear();
-    m_PMData2->ShowInSeries(Series[3], 0, kBlue);
+    Series[app::kFilterSecondSeries].Clear();
+    m_PMData2->ShowInSeries(Series[app::kFilterSeries], 0, kBlue);
   });
 }
 
@@ -125,7 +125,7 @@ void TFormMain::N8Click() {
   Guarded([this] {
     const double scale = EditFloat(EditScale) * 0.01;
     analysis::ScaleArray(*m_PMData2, 0, scale);
-    m_PMData2->ShowInSeries(Series[3], 0, kBlue);
+    m_PMData2->ShowInSeries(Series[app::kFilterSeries], 0, kBlue);
   });
 }
 
@@ -138,9 +138,9 @@ void TFormMain::SDPM1Click() {
     SimulateDeviceFilter(m_PMData2.get(), m_PMSmoothCalc, LiveStore(m_MonitorDevice->m_CurrentDevice), interval, n);
     if (TrackBarStart) TrackBarStart->setValue(TrackBarStart->value() + 1);
     analysis::ScaleArray(*m_PMData2, 0, scale);
-    Series[4].Clear();
-    m_PMData2->ShowInSeries(Series[3], 2, kBlue);
-    m_PMData2->ShowInSeries(Series[4], 3, kBlack);
+    Series[app::kFilterSecondSeries].Clear();
+    m_PMData2->ShowInSeries(Series[app::kFilterSeries], 2, kBlue);
+    m_PMData2->ShowInSeries(Series[app::kFilterSecondSeries], 3, kBlack);
     platform::SleepMs(1000);
   });
 }
@@ -162,7 +162,7 @@ void TFormMain::NormaliseSelected() {
 void TFormMain::MnAvgToClick() {
   NormaliseSelected();
   SetViewKind(app::kViewLiveCurves);
-  ShowCurves(12);
+  ShowCurves(app::kModeRatioPM25);
 }
 
 // ---- variance report
@@ -188,7 +188,7 @@ bool TFormMain::VarianceReport(int start, int end) {
 }
 
 void TFormMain::ShowCentreCurve(const std::vector<int32_t>& centre, int start, int end) {
-  platform::ChartSeries& s = Series[50];
+  platform::ChartSeries& s = Series[app::kCentreCurveSeries];
   s.Clear();
   end = std::min(end, static_cast<int>(centre.size()));
   for (int t = 0; t < start; ++t) s.AddY(0, "", kRed);
@@ -208,7 +208,7 @@ std::string TFormMain::ScanCorrelation(int a, int b) {
     const int n = m_MinDataCount;
     text = DrawCorrelation(*this, a, b, analysis::MovingMeans(LiveStore(a), m_DisplayMode, n, w),
                            analysis::MovingMeans(LiveStore(b), m_DisplayMode, n, w));
-    ShowCurves(-1);
+    ShowCurves(app::kModeCurrent);
     UpdateChartCaptions();
   });
   return text;
@@ -229,7 +229,7 @@ void TFormMain::ButtonScanLineRClick() {
         ListBoxLineR->addItem(Q(DrawCorrelation(*this, i, j + 10, means[size_t(i)], means[size_t(j + 10)])));
       AnalysisProgress(20 + (i + 1) * 10, 120);
     }
-    ShowCurves(-1);
+    ShowCurves(app::kModeCurrent);
     UpdateChartCaptions();
   });
 }

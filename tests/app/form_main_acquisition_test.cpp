@@ -599,6 +599,23 @@ TEST_F(AcquisitionTest, SelectionDrivesTheCurrentDeviceAndItsPage) {
   EXPECT_EQ(w.EditDevName->text().toStdString(), "1A2B-0000");
 }
 
+TEST_F(AcquisitionTest, WithEveryDeviceChosenTheModesOfTheCurrentDeviceEndTheRangeThere) {
+  TFormMain& w = make();
+  addQuietDevices(4);
+  w.RefreshDeviceList();
+  w.CheckBoxAllDevice->setChecked(true);
+  w.m_MonitorDevice->m_CurrentDevice = 1;
+  // PM2.5 with PM10, raw values, PM2.5 with the 1 um count and the
+  // parameter words draw the current device's curves; every other mode one
+  // curve per device.
+  const std::pair<int, int> cases[] = {{7, 4},  {8, 4},  {9, 2},  {10, 4}, {13, 4}, {14, 2},
+                                       {15, 2}, {16, 4}, {22, 4}, {23, 2}, {24, 4}, {26, 4}};
+  for (auto [mode, count] : cases) {
+    w.m_DisplayMode = mode;
+    EXPECT_EQ(w.GetDeviceCountToProcess(), count) << mode;
+  }
+}
+
 TEST_F(AcquisitionTest, TimerMenuItemsSwitchAcquisition) {
   TFormMain& w = make();
   w.N18Click();
