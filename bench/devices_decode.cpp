@@ -65,7 +65,7 @@ BENCHMARK(BM_ScrambledReply);
 // numbers the device holds as pending (5 for one map, 1023 when full).
 void BM_MapEcho(benchmark::State& state) {
   SKVTDecode codec;
-  codec.m_Step = 2;
+  codec.SetStepReplies({.stepRunning = true, .writingMaps = true});
   KVTDeviceInfo dev = NewDevice();
   uint8_t tx[kvt::kTxBufferLen];
   for (int i = 0; i < state.range(0); ++i) codec.BuildMapWrite(2, i % 5, dev, tx);
@@ -80,7 +80,7 @@ BENCHMARK(BM_MapEcho)->Arg(5)->Arg(1023);
 // whole list is looked through before the frame is rejected.
 void BM_MapEchoNotPending(benchmark::State& state) {
   SKVTDecode codec;
-  codec.m_Step = 2;
+  codec.SetStepReplies({.stepRunning = true, .writingMaps = true});
   KVTDeviceInfo dev = NewDevice();
   uint8_t tx[kvt::kTxBufferLen];
   for (int i = 0; i < kMaxPending; ++i) codec.BuildMapWrite(2, i % 5, dev, tx);

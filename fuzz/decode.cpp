@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> frame;
   while (in.n > 0) {
     const uint8_t op = in.byte();
-    codec.m_Step = op & 7;
+    codec.SetStepReplies({.stepRunning = (op & 7) != 0, .writingMaps = (op & 7) == 2});
     if (op & 8) {
       const int type = in.byte();
       const int point = static_cast<int8_t>(in.byte());

@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int types[] = {2, 17, 33, 49, 65, 97, 98};
   mon.SetMapType(types[data[3] % 7]);
-  mon.SetStep(data[0] >> 1 & 7);
+  mon.SetStep(BatchStep(data[0] >> 1 & 7));
   // The frame log turns every frame into text: on for one input in eight.
   mon.m_LogDevice = (data[0] & 0x70) == 0x10 ? 0 : -1;
-  if (mon.GetStep() == 2) mon.WriteMap(0);
+  if (mon.GetStep() == kStepWriteMaps) mon.WriteMap(0);
   data += 4;
   size -= 4;
   for (size_t frames = 0; size > 0 && frames < kMaxFrames; ++frames) {

@@ -111,7 +111,7 @@ class TFormMain : public QMainWindow {
   void SyncDeviceListBoxes(int i);
   int GetSelectedDevice();
   int GetDeviceCountToProcess();
-  void StartBatchStep(int step);
+  void StartBatchStep(BatchStep step);
   void N13Click();
   void N18Click();
   void TimerEnable1Click();
@@ -638,9 +638,6 @@ class TFormMain : public QMainWindow {
   // Start and end record of map points 0..4 (nothing fills them yet).
   std::array<int32_t, 5> m_PointStart{};
   std::array<int32_t, 5> m_PointEnd{};
-  // Devices whose map write runs in the present step 2, ascending; the
-  // check reports on exactly these.
-  std::vector<int> m_MapWriteDevices;
 
   // User calibration and its page.
   void ButtonScaleCalibrateClick();
@@ -648,11 +645,6 @@ class TFormMain : public QMainWindow {
   void Button13Click();
   void ButtonScaleBDClick();
   void SendMapToDevice(int n);
-  // Batch step 2 with its text.
-  void StartMapWriteStep();
-  // A device about to be written: no pending numbers, no point status of
-  // the type, its step state (not its done mark) cleared.
-  void PrepareMapWrite(int n, int mapType);
   // Map views.
   void ShowDeviceMapCurve(int n);
   void BuildMapPointText(int k);

@@ -48,7 +48,7 @@ void TFormMain::MnUsbLibInitClick() {
   const double now = platform::Now();
   m_StatusTime = {now, now, now};
   ListBoxUsbDeviceName->setCurrentRow(0);
-  StartBatchStep(6);
+  StartBatchStep(kStepReadIdVersion);
   md.RunStep();
 }
 
@@ -98,7 +98,7 @@ int TFormMain::OpenListedComPorts() {
   return opened;
 }
 
-void TFormMain::StartBatchStep(int step) {
+void TFormMain::StartBatchStep(BatchStep step) {
   m_MonitorDevice->SetStep(step);
   LabelTaskInfo1->setText(Q(m_MonitorDevice->GetStepText()));
 }
@@ -469,10 +469,6 @@ void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   for (int old = 0; old < 3; ++old)
     if (const int n = map.NewOf(old); n >= 0 && n < 3) stamps[size_t(n)] = m_StatusTime[size_t(old)];
   m_StatusTime = stamps;
-  std::vector<int> writes;
-  for (int n : m_MapWriteDevices)
-    if (const int to = map.NewOf(n); to >= 0) writes.push_back(to);
-  m_MapWriteDevices = writes;  // closing up keeps the order
 
   // The list: the same devices selected, the current one current.
   std::vector<int> selected;

@@ -184,10 +184,8 @@ void TFormMain::ButtonScaleCalibrateClick() {
     return;
   }
   if (!md.GetDevice(n)) return;
-  PrepareMapWrite(n, md.m_MapType);
-  // Writes still running in this step are reported together with this one.
-  if (md.m_Decode.m_Step != 2) m_MapWriteDevices.clear();
-  StartMapWriteStep();
+  // Writes still running are reported together with this one.
+  md.StartMapWrite({n});
   SendMapToDevice(n);
   platform::SleepMs(100);
   ShowMapCurves();
@@ -220,47 +218,28 @@ void TFormMain::TabSheet26Show() {
 
 void TFormMain::Button13Click() { m_MonitorDevice->SetFrameFormatAll(2); }
 
-void TFormMain::StartMapWriteStep() {
-  // Set directly: no device's step state is reset here (PrepareMapWrite
-  // does that for the devices written); the text is the step's own.
-  m_MonitorDevice->m_Decode.m_Step = 2;
-  m_MonitorDevice->m_Decode.m_StepText = "设置标定参数...";
-}
-
-void TFormMain::PrepareMapWrite(int n, int mapType) {
-  KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);
-  if (!dev) return;
-  dev->ClearPending();
-  dev->SetMapStatus(mapType, 0);
-  // What an earlier step left must not count for this write: the device is
-  // finished only by its own echoes (or by being given up).
-  dev->m_StepDone = 0;
-  dev->m_StepRetry = 0;
-}
-
 void TFormMain::SendMapToDevice(int n) {
   // Paused for the write; stopped by the operator, it stays stopped.
   const bool running = Timer1->Enabled();
   Timer1->SetEnabled(false);
-  if (m_MonitorDevice->WriteMap(n) > 0) {
-    auto at = std::lower_bound(m_MapWriteDevices.begin(), m_MapWriteDevices.end(), n);
-    if (at == m_MapWriteDevices.end() || *at != n) m_MapWriteDevices.insert(at, n);
-  }
+  m_MonitorDevice->WriteMap(n);
   Timer1->SetEnabled(running);
 }
 
 void TFormMain::ButtonScaleBDClick() {
   SMonitorDevice& md = *m_MonitorDevice;
-  if (md.m_Decode.m_Step != 2) m_MapWriteDevices.clear();
-  StartMapWriteStep();
   md.m_MapType = kMapPM25;
   const int first = std::max(0, GetSelectedDevice());
   const int end = GetDeviceCountToProcess();
+  std::vector<int> devices;
   for (int n = first; n < end; ++n) {
     KVTDeviceInfo* dev = md.GetDevice(n);
     if (!dev) continue;
     CalMap_SetDefaults(dev->GetMap(kMapPM25), kCalMapIdentity);
-    PrepareMapWrite(n, kMapPM25);
+    devices.push_back(n);
+  }
+  md.StartMapWrite(devices);
+  for (int n : devices) {
     for (int p = 0; p < kCalMapPoints; ++p) {
       md.SendMapPoint(n, p);
       platform::SleepMs(1);
@@ -280,17 +259,14 @@ void TFormMain::CheckCalibrationReply() {
   SMonitorDevice& md = *m_MonitorDevice;
   const int r = md.GetStepResult();
   if (r <= 0) return;
-  md.m_Decode.m_Step = 0;
+  md.SetStep(kStepNone, StepDevices::kKeep);
 
-  if (r == 2) {
+  if (r == kStepWriteMaps) {
+    const MapWriteReport report = md.GetMapWriteReport();
     std::vector<calmath::WriteFailure> failed;
-    for (int n : m_MapWriteDevices) {
-      const StepOutcome o = md.GetStepOutcome(n);
-      if (o == StepOutcome::kDone) continue;
-      failed.push_back({n, md.GetDeviceName(n), o == StepOutcome::kMismatch});
-    }
-    const bool written = !m_MapWriteDevices.empty();
-    m_MapWriteDevices.clear();
+    for (const MapWriteReport::Failure& f : report.failed)
+      failed.push_back({f.device, md.GetDeviceName(f.device), f.echoedOther});
+    const bool written = !report.written.empty();
     if (!failed.empty()) {
       // Never report a device as calibrated that did not confirm every point.
       platform::QueueMessage(calmath::WriteFailureText(failed));
@@ -304,7 +280,7 @@ void TFormMain::CheckCalibrationReply() {
       }
       if (!done.text.empty()) platform::QueueMessage(done.text);
     }
-  } else if (r == 3) {
+  } else if (r == kStepNoiseFloor) {
     LabelTaskInfo2->setText(Q(md.GetNoiseReport(16)));
   }
   LabelTaskInfo1->setText(Q("完成" + md.GetStepText()));

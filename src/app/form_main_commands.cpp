@@ -233,7 +233,7 @@ void TFormMain::MnGetBottomClick() {
     dev->m_StepDone = 0;
     md.ReadNoiseFloor(n, 2);
   }
-  StartBatchStep(3);
+  StartBatchStep(kStepNoiseFloor);
   ShowMapValues(-1);
   md.m_MainFlag = 0;
 }
@@ -241,12 +241,13 @@ void TFormMain::MnGetBottomClick() {
 void TFormMain::MnAskSignalStrengthClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   md.m_MainFlag = 0;
-  md.m_Decode.m_Step = 3;
+  md.SetStep(kStepNoiseFloor, StepDevices::kKeep);
   SetDisplayMode(app::kModeChannelThresholds);
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
-    // The step is set directly: what an earlier step left on the device
-    // must not end this one before its answer (its done mark stays).
+    // The step leaves the devices as they were: what an earlier step left
+    // on one asked here must not end this one before its answer (its done
+    // mark stays).
     if (KVTDeviceInfo* dev = md.GetDevice(n)) {
       dev->ClearPending();
       dev->ClearTimes();
@@ -259,7 +260,7 @@ void TFormMain::MnAskSignalStrengthClick() {
 
 void TFormMain::MnShowChannelDataClick() { SetDisplayMode(app::kModeChannelThresholds); }
 
-void TFormMain::N15Click() { m_MonitorDevice->m_Decode.m_Step = 0; }
+void TFormMain::N15Click() { m_MonitorDevice->SetStep(kStepNone, StepDevices::kKeep); }
 
 void TFormMain::MnSwitchBZClick() {
   KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(m_MonitorDevice->m_CurrentDevice);

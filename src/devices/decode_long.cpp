@@ -86,7 +86,7 @@ int SKVTDecode::Decode19(uint8_t* f, int length, KVTDeviceInfo& dev) {
 }
 
 int SKVTDecode::decodeMapEcho(const uint8_t* f, KVTDeviceInfo& dev) {
-  if (m_Step != 2 || !dev.IsPendingSequence(U16LE(f + kSeqAt))) return 0;
+  if (!m_StepReplies.writingMaps || !dev.IsPendingSequence(U16LE(f + kSeqAt))) return 0;
   const int t = f[2];
   const int p = f[3];
   if (!KnownMapType(t) || p >= kCalMapPoints) return 0;
@@ -94,7 +94,7 @@ int SKVTDecode::decodeMapEcho(const uint8_t* f, KVTDeviceInfo& dev) {
     const CalMap* map = dev.GetMap(t);
     if (map == nullptr) return 0;
     const bool same = U16LE(f + 4) == map->pt[p].x && U16LE(f + 6) == map->pt[p].y;
-    dev.SetMapPointStatus(t, p, same ? static_cast<uint8_t>((t >> 4) + 2) : 9);
+    dev.SetMapPointStatus(t, p, KVTDeviceInfo::EchoedStatus(t, same));
     return kReplyMapEcho;
   }
   // Temperature and humidity: the echoed bytes are compared as the 8-bit
@@ -175,7 +175,7 @@ int SKVTDecode::decodeBaseNoise(const uint8_t* f, KVTDeviceInfo& dev) {
 }
 
 int SKVTDecode::decodeChcPoints(const uint8_t* f, KVTDeviceInfo& dev) {
-  if (m_Step == 0 || !dev.IsPendingSequence(U16LE(f + 13))) return 0;
+  if (!m_StepReplies.stepRunning || !dev.IsPendingSequence(U16LE(f + 13))) return 0;
   CalMap* map = dev.GetMap(kMapCHC);
   if (map == nullptr) return 0;
   if (f[2] != 1) {

@@ -89,9 +89,16 @@ class SKVTDecode {
   // given data type; returns the data type (255 when n is too short).
   int ParseDataFrame(const uint8_t* payload, int n, int dataType, SAirData& sample, uint16_t modelCode);
 
+  // Replies that only a running batch step asks for. The device manager
+  // tells the codec with every change of its step; a reply nobody waits
+  // for decodes to 0 and changes no device.
+  struct StepReplies {
+    bool stepRunning = false;  // channel-threshold points (0xBF)
+    bool writingMaps = false;  // map-write echoes (0xA8)
+  };
+  void SetStepReplies(StepReplies r) { m_StepReplies = r; }
+
   // --- state, in the order of the codec record
-  int32_t m_Step = 0;           // running batch step 1-6, 0 = none
-  std::string m_StepText;       // its status text
   int32_t m_PointCount = 5;     // points of a calibration map
   uint32_t m_DataNo = 0;        // next command sequence number (low 16 bits on the wire)
   int32_t m_ChcStart = 2;       // channel-map parameters
@@ -118,5 +125,6 @@ class SKVTDecode {
   int decodeScramble(const uint8_t* f, KVTDeviceInfo& dev);
   int decodeSignal(const uint8_t* f, KVTDeviceInfo& dev);
 
+  StepReplies m_StepReplies;
   RandomSource random_;
 };

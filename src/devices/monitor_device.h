@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devices/air_file.h"
+#include "devices/batch_step.h"
 #include "devices/cloud_data.h"
 #include "devices/device_remap.h"
 #include "devices/ethernet_com.h"
@@ -37,6 +38,23 @@ enum class StepOutcome : int {
   kDone,      // finished; after a map write: every point echoed with the values sent
   kMismatch,  // map write finished, but some point came back with other values
   kGaveUp,    // stopped after its tries without the answer it needed
+};
+
+// What SetStep does to the devices.
+enum class StepDevices {
+  kRestart,  // every device not marked done starts the step afresh
+  kKeep,     // the devices keep their step state and the outcomes stay
+};
+
+// Who a map write reached, each list ascending by flat index.
+struct MapWriteReport {
+  struct Failure {
+    int device = 0;
+    bool echoedOther = false;  // a point came back with other values (else: no answer)
+  };
+  std::vector<int> written;      // every device written in the map-write step
+  std::vector<int> confirmed;    // of these: every point echoed with the values sent
+  std::vector<Failure> failed;   // the others
 };
 
 class SMonitorDevice {
@@ -151,9 +169,15 @@ class SMonitorDevice {
   // Decodes one frame of device n and acts on it; the reply code, -1 when
   // the device is missing.
   int OnDeviceData(int n, uint8_t* frame, int length);
-  void SetStep(int step);
-  int GetStep() const { return m_Decode.m_Step; }
-  const std::string& GetStepText() const { return m_Decode.m_StepText; }
+  // Sets the batch step and, for steps 1-6, its text (step 0 keeps the
+  // last one). kRestart: every device not marked done starts it afresh
+  // (ClearTimes) and the outcomes of the last step are dropped. kKeep: the
+  // devices keep their state; ending a step so keeps its outcomes to read.
+  // A map write that begins (step 2 after another) reports only on the
+  // devices written from then on.
+  void SetStep(BatchStep step, StepDevices devices = StepDevices::kRestart);
+  BatchStep GetStep() const { return m_Step; }
+  const std::string& GetStepText() const { return m_StepText; }
   bool StepDevice(int n);
   // Runs one round of step work on every device: 0 without a step, the
   // step number once no device is left unfinished, else -1.
@@ -169,10 +193,20 @@ class SMonitorDevice {
   std::vector<int> DevicesWithOutcome(StepOutcome outcome) const;
 
   // ---- maps
+  // Starts a map write of the type in force to `devices`, as step 2 with
+  // its text: each loses its pending sequence numbers and the point status
+  // of that type and takes part in the step afresh; the other devices keep
+  // their state. While step 2 runs already the devices join the write
+  // under way, and one report covers them all. Nothing is sent yet.
+  void StartMapWrite(const std::vector<int>& devices);
   // Writes the map of the type in force to device n (run in step 2): model
   // codes 0 and 1 get all points at once, each followed by a read-back;
-  // others get point 0 and each echo releases the next point. -1 missing.
+  // others get point 0 and each echo releases the next point. The device
+  // joins the map write's report. -1 missing.
   int WriteMap(int n);
+  // Who the running (or last) map write reached; read it once the step
+  // result is 2.
+  MapWriteReport GetMapWriteReport() const;
   bool SendMapPoint(int n, int point);
   bool ReadMapPoint(int n, int point);
   // False when all five points of the type in force have a status; else
@@ -276,6 +310,7 @@ class SMonitorDevice {
   struct StepState {
     StepOutcome outcome = StepOutcome::kNone;
     MapWrite write;
+    bool reported = false;  // written in the present map-write step
   };
 
   // Where device n lives: its transport kind and vector slot.
@@ -297,6 +332,8 @@ class SMonitorDevice {
   KVTDeviceInfo* enabledDevice(int n);
   static int64_t nowSeconds();
 
+  BatchStep m_Step = kStepNone;  // one step at a time, for every device
+  std::string m_StepText;        // its status text
   SFrameLog m_Log;
   int32_t m_LastReadLen = 0;
   uint8_t m_RxBuf[kRxBufferLen] = {};

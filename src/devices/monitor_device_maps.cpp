@@ -18,8 +18,6 @@ int FirstPointWithout(uint8_t mask) {
   return -1;
 }
 
-uint8_t ConfirmedStatus(int type) { return uint8_t((type >> 4) + 2); }
-
 }  // namespace
 
 bool SMonitorDevice::SendMapPoint(int n, int point) {
@@ -71,12 +69,41 @@ bool SMonitorDevice::sendMapPointTracked(int n, int point) {
   return SendMapPoint(n, point);
 }
 
+void SMonitorDevice::StartMapWrite(const std::vector<int>& devices) {
+  SetStep(kStepWriteMaps, StepDevices::kKeep);
+  for (int n : devices) {
+    KVTDeviceInfo* dev = GetDevice(n);
+    if (!dev) continue;
+    dev->ClearPending();
+    dev->SetMapStatus(m_MapType, 0);
+    // What an earlier step left must not count for this write.
+    dev->m_StepDone = 0;
+    dev->m_StepRetry = 0;
+  }
+}
+
+MapWriteReport SMonitorDevice::GetMapWriteReport() const {
+  MapWriteReport report;
+  const int count = std::min(GetDeviceCount(), int(m_StepStates.size()));
+  for (int n = 0; n < count; ++n) {
+    const StepState& st = m_StepStates[size_t(n)];
+    if (!st.reported) continue;
+    report.written.push_back(n);
+    if (st.outcome == StepOutcome::kDone)
+      report.confirmed.push_back(n);
+    else
+      report.failed.push_back({n, st.outcome == StepOutcome::kMismatch});
+  }
+  return report;
+}
+
 int SMonitorDevice::WriteMap(int n) {
   KVTDeviceInfo* dev = GetDevice(n);
   if (!dev) return -1;
   // The device takes part in the step again, whatever an earlier step left:
   // it is finished only by its echoes or by giving up.
   StepState& st = stepState(n);
+  st.reported = true;
   st.write = MapWrite{};
   st.write.active = true;
   st.write.type = m_MapType;
@@ -100,7 +127,6 @@ int SMonitorDevice::WriteMap(int n) {
 }
 
 void SMonitorDevice::onMapEcho(int n, KVTDeviceInfo& dev, const uint8_t* frame) {
-  if (m_Decode.m_Step != 2) return;
   StepState& st = stepState(n);
   const int type = frame[2];
   const int point = frame[3];
@@ -113,7 +139,7 @@ void SMonitorDevice::onMapEcho(int n, KVTDeviceInfo& dev, const uint8_t* frame) 
       const int row = KVTDeviceInfo::MapTypeIndex(m_MapType);
       bool same = row >= 0;
       for (int p = 0; same && p < kCalMapPoints; ++p)
-        same = dev.m_MapStatus[row][p] == ConfirmedStatus(m_MapType);
+        same = dev.m_MapStatus[row][p] == KVTDeviceInfo::EchoedStatus(m_MapType, true);
       finishStep(n, dev, same ? StepOutcome::kDone : StepOutcome::kMismatch);
     } else {
       SendMapPoint(n, c);
@@ -125,7 +151,7 @@ void SMonitorDevice::onMapEcho(int n, KVTDeviceInfo& dev, const uint8_t* frame) 
 
   const int row = KVTDeviceInfo::MapTypeIndex(type);
   if (row < 0 || point >= kCalMapPoints) return;
-  const uint8_t ok = ConfirmedStatus(type);
+  const uint8_t ok = KVTDeviceInfo::EchoedStatus(type, true);
   const uint8_t before = st.write.echoed;
   if (type == kMapTH) {
     // One echo answers for the whole temperature and humidity map.

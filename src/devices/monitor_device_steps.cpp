@@ -3,16 +3,6 @@
 
 namespace {
 
-const char* const kStepTexts[] = {
-    "",
-    "读取标定参数...",
-    "设置标定参数...",
-    "探测底噪...",
-    "初始化...",
-    "读设备名，读PM2.5标定参数，读版本号...",
-    "读ID，读版本号...",
-};
-
 bool Unfinished(const KVTDeviceInfo* d) { return d && !d->m_Done && !d->m_StepDone; }
 
 }  // namespace
@@ -48,7 +38,7 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
   const int r = m_Decode.Decode(frame, length, *dev);
   if (r != kvt::kReplyData && n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(frame, length), "-R:");
 
-  const int s = m_Decode.m_Step;
+  const BatchStep s = m_Step;
   auto byte = [&](int i) { return i < length ? frame[i] : uint8_t(0); };
   switch (r) {
     case kvt::kReplyData:
@@ -64,22 +54,25 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
         SendInfoFollowUp(n);
         return kvt::kReplyInfo;
       }
-      if (s == 5) ReadMapPoint(n, 0);
-      else if (s == 6) QueryVersion(n);
+      if (s == kStepReadNameMapsVersion) ReadMapPoint(n, 0);
+      else if (s == kStepReadIdVersion) QueryVersion(n);
       break;
     case kvt::kReplyMapEcho:
-      onMapEcho(n, *dev, frame);
+      // The codec passes a write echo only while maps are being written; a
+      // read of the temperature and humidity map shares the code and
+      // answers a write only while one runs.
+      if (byte(kvt::kCmd) == kvt::kCmdMapWrite || s == kStepWriteMaps) onMapEcho(n, *dev, frame);
       break;
     case kvt::kReplyMapPoint:
       // The read-backs of a map write are the write's own; they ask for no
       // further points.
-      if (s == 2 && size_t(n) < m_StepStates.size() && m_StepStates[size_t(n)].write.active) break;
+      if (s == kStepWriteMaps && size_t(n) < m_StepStates.size() && m_StepStates[size_t(n)].write.active) break;
       if (ReadNextMapPoint(n)) return kvt::kReplyMapPoint;
-      if (s == 5) QueryVersion(n);
-      else if (s == 1) finishStep(n, *dev, StepOutcome::kDone);
+      if (s == kStepReadNameMapsVersion) QueryVersion(n);
+      else if (s == kStepReadMaps) finishStep(n, *dev, StepOutcome::kDone);
       break;
     case kvt::kReplySettings:
-      if ((byte(2) == 1 && s == 4) || s == 5) {
+      if ((byte(2) == 1 && s == kStepInit) || s == kStepReadNameMapsVersion) {
         dev->m_LastTime = 0;
         StepDevice(n);
       }
@@ -90,10 +83,11 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
         return kvt::kReplyVersion;
       }
       // The version is what both steps wait for.
-      if ((s == 5 || s == 6) && !dev->m_StepDone) finishStep(n, *dev, StepOutcome::kDone);
+      if ((s == kStepReadNameMapsVersion || s == kStepReadIdVersion) && !dev->m_StepDone)
+        finishStep(n, *dev, StepOutcome::kDone);
       break;
     case kvt::kReplyScramble:
-      if (byte(2) == 1 && byte(3) == 9 && s == 4) finishStep(n, *dev, StepOutcome::kDone);
+      if (byte(2) == 1 && byte(3) == 9 && s == kStepInit) finishStep(n, *dev, StepOutcome::kDone);
       break;
     case kvt::kReplyBadScramble:
       SetScrambleMode(0, 0, n);
@@ -104,15 +98,19 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
   return r;
 }
 
-void SMonitorDevice::SetStep(int step) {
-  m_Decode.m_Step = step;
-  if (step >= 1 && step <= 6) m_Decode.m_StepText = kStepTexts[step];
+void SMonitorDevice::SetStep(BatchStep step, StepDevices devices) {
+  if (step == kStepWriteMaps && m_Step != kStepWriteMaps)
+    for (StepState& st : m_StepStates) st.reported = false;
+  m_Step = step;
+  if (const char* text = BatchStepText(step)) m_StepText = text;
+  m_Decode.SetStepReplies({.stepRunning = step != kStepNone, .writingMaps = step == kStepWriteMaps});
+  if (devices == StepDevices::kKeep) return;
   m_StepStates.clear();
   for (int n = 0; n < GetDeviceCount(); ++n) {
     KVTDeviceInfo* d = GetDevice(n);
     if (!d || d->m_Done) continue;
     d->ClearTimes();
-    if (step != 0) stepState(n).outcome = StepOutcome::kRunning;
+    if (step != kStepNone) stepState(n).outcome = StepOutcome::kRunning;
   }
 }
 
@@ -120,24 +118,24 @@ bool SMonitorDevice::StepDevice(int n) {
   KVTDeviceInfo* dev = GetDevice(n);
   if (!Unfinished(dev)) return false;
   if (!dev->IntervalElapsed(nowSeconds())) return false;
-  const int s = m_Decode.m_Step;
-  if (s == 0) return true;
+  const BatchStep s = m_Step;
+  if (s == kStepNone) return true;
   StepState& st = stepState(n);
   if (st.outcome == StepOutcome::kNone) st.outcome = StepOutcome::kRunning;
 
   switch (s) {
-    case 1:
+    case kStepReadMaps:
       if (ReadNextMapPoint(n)) return true;
       break;
-    case 2:
+    case kStepWriteMaps:
       return stepWriteParams(n, *dev);
-    case 3:
+    case kStepNoiseFloor:
       if (!dev->IsMapComplete(m_MapType)) {
         ReadNoiseFloor(n, 2);
         return true;
       }
       break;
-    case 4:
+    case kStepInit:
       if (dev->IsReportable()) {
         SetFrameFormatBoth(n, 1);
         return true;
@@ -147,7 +145,7 @@ bool SMonitorDevice::StepDevice(int n) {
         return true;
       }
       break;
-    case 5:
+    case kStepReadNameMapsVersion:
       if (dev->IsReportable()) {
         SetFrameFormatBoth(n, 1);
         dev->m_LastTime = 0;
@@ -163,7 +161,7 @@ bool SMonitorDevice::StepDevice(int n) {
         return true;
       }
       break;
-    case 6: {
+    case kStepReadIdVersion: {
       ++dev->m_StepRetry;
       bool sent = false;
       if (!dev->m_VersionKnown) sent = QueryVersion(n);
@@ -183,8 +181,8 @@ bool SMonitorDevice::StepDevice(int n) {
 }
 
 int SMonitorDevice::RunStep() {
-  const int s = m_Decode.m_Step;
-  if (s == 0) return 0;
+  const BatchStep s = m_Step;
+  if (s == kStepNone) return 0;
   const int count = GetDeviceCount();
   for (int n = 0; n < count; ++n) StepDevice(n);
   // Done only when every device is: a device merely waiting for its
@@ -195,11 +193,11 @@ int SMonitorDevice::RunStep() {
 }
 
 int SMonitorDevice::GetStepResult() {
-  const int s = m_Decode.m_Step;
-  if (s == 0) return 0;
+  const BatchStep s = m_Step;
+  if (s == kStepNone) return 0;
   const int count = GetDeviceCount();
   if (count == 0) return -1;
-  if (s == 2) {
+  if (s == kStepWriteMaps) {
     for (int n = 0; n < count; ++n) {
       KVTDeviceInfo* d = GetDevice(n);
       if (!Unfinished(d)) continue;

@@ -86,6 +86,9 @@ class KVTDeviceInfo {
   static int MapTypeIndex(int code);
   bool SetMapStatus(int code, uint8_t value);
   bool SetMapPointStatus(int code, int point, uint8_t value);
+  // Status of a point whose write the device echoed: confirmed, (code >> 4)
+  // + 2, when it echoed the values sent; 9 when it echoed others.
+  static uint8_t EchoedStatus(int code, bool sameValues);
   bool SetPointStatusIf(int code, int point, uint32_t sent, uint32_t echoed);
   int GetMapStatusCount(int code) const;
   bool IsMapComplete(int code) const;

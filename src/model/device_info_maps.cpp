@@ -65,9 +65,12 @@ bool KVTDeviceInfo::SetMapPointStatus(int code, int point, uint8_t value) {
   return true;
 }
 
+uint8_t KVTDeviceInfo::EchoedStatus(int code, bool sameValues) {
+  return sameValues ? uint8_t((code >> 4) + 2) : uint8_t(9);
+}
+
 bool KVTDeviceInfo::SetPointStatusIf(int code, int point, uint32_t sent, uint32_t echoed) {
-  uint8_t value = sent == echoed ? uint8_t(code / 16 + 2) : uint8_t(9);
-  return SetMapPointStatus(code, point, value);
+  return SetMapPointStatus(code, point, EchoedStatus(code, sent == echoed));
 }
 
 int KVTDeviceInfo::GetMapStatusCount(int code) const {

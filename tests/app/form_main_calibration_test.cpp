@@ -154,7 +154,7 @@ TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
       // Byte for byte as before, and nothing went out.
       EXPECT_EQ(std::memcmp(&before, dev->GetMap(2), sizeof before), 0);
       EXPECT_EQ(std::memcmp(statusBefore, dev->m_MapStatus[0], 5), 0);
-      EXPECT_EQ(md.m_Decode.m_Step, 0);
+      EXPECT_EQ(md.GetStep(), 0);
       WaitFor([&] { return sim.poll() > 0; }, 50);
       EXPECT_EQ(CountCommands(sim, 0xA8), writesBefore);
       continue;
@@ -163,7 +163,7 @@ TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
     const double ratio = std::atof(c.reference) / std::atof(c.current);
     for (int p = 0; p < 5; ++p)
       EXPECT_EQ(dev->GetMap(2)->pt[p].y, uint16_t(before.pt[p].y * ratio + 0.5)) << p;
-    EXPECT_EQ(md.m_Decode.m_Step, 2);
+    EXPECT_EQ(md.GetStep(), 2);
     ASSERT_TRUE(WaitFor([&] {
       sim.poll();
       return CountCommands(sim, 0xA8) > writesBefore;
@@ -171,7 +171,7 @@ TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
     // ... and ends with the message once all five points were echoed.
     for (int k = 0; k < 60 && !anyMessage(); ++k) tick();
     EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
-    EXPECT_EQ(md.m_Decode.m_Step, 0);
+    EXPECT_EQ(md.GetStep(), 0);
     EXPECT_TRUE(simHoldsHostMap(0));
     for (int p = 0; p < 5; ++p) EXPECT_EQ(dev->m_MapStatus[0][p], 2) << p;
   }
@@ -199,7 +199,7 @@ TEST_F(CalibrationTest, CompletionOnlyAfterEveryPointOfEveryDeviceWasEchoed) {
     EXPECT_FALSE(anyMessage()) << n;
   }
   EXPECT_EQ(rec.entries().size(), 4u);  // four questions
-  EXPECT_EQ(w.m_MapWriteDevices, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(md.GetMapWriteReport().written, (std::vector<int>{0, 1, 2, 3}));
 
   for (int k = 0; k < 40; ++k) tick();
   EXPECT_FALSE(anyMessage());
@@ -252,7 +252,7 @@ TEST_F(CalibrationTest, SilentAndWrongDevicesAreNamedAndNoSuccessIsShown) {
   EXPECT_EQ(text.find("【1】"), std::string::npos) << text;
   EXPECT_EQ(text.find("【4】"), std::string::npos) << text;
   EXPECT_EQ(text.find("标定设置完成"), std::string::npos) << text;
-  EXPECT_EQ(md.m_Decode.m_Step, 0);
+  EXPECT_EQ(md.GetStep(), 0);
   // The others hold the identity table now.
   for (int n : {0, 3}) {
     EXPECT_TRUE(simHoldsHostMap(n)) << n;
@@ -267,7 +267,7 @@ TEST_F(CalibrationTest, ZeroCalibrationSkipsTheReferenceStandard) {
   md.GetDevice(1)->SetStandard(1);
   w.CheckBoxAllDevice->setChecked(true);
   w.ButtonScaleBDClick();
-  EXPECT_EQ(w.m_MapWriteDevices, std::vector<int>{0});
+  EXPECT_EQ(md.GetMapWriteReport().written, std::vector<int>{0});
   for (int k = 0; k < 60 && !anyMessage(); ++k) tick();
   EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
   EXPECT_TRUE(PointsOf(sensors[1]->sim, 0xA8).empty());
@@ -295,9 +295,9 @@ TEST_F(CalibrationTest, CompletionMessageByMapType) {
     const size_t logBefore = md.Log().Size();
     rec.clear();
     calibrate(0, "100", "120");
-    ASSERT_EQ(md.m_Decode.m_Step, 2);
-    for (int k = 0; k < 60 && md.m_Decode.m_Step != 0; ++k) tick();
-    ASSERT_EQ(md.m_Decode.m_Step, 0);
+    ASSERT_EQ(md.GetStep(), 2);
+    for (int k = 0; k < 60 && md.GetStep() != 0; ++k) tick();
+    ASSERT_EQ(md.GetStep(), 0);
     const std::vector<std::string> msgs = messages();
     if (*c.message) {
       EXPECT_EQ(msgs, std::vector<std::string>{c.message});

@@ -296,11 +296,11 @@ TEST_F(CommandTest, SmallHandlers) {
   EXPECT_FALSE(w.Timer1->Enabled());
 
   // Batch step handlers.
-  md.m_Decode.m_Step = 2;
+  md.SetStep(kStepWriteMaps, StepDevices::kKeep);
   w.N15Click();
-  EXPECT_EQ(md.m_Decode.m_Step, 0);
+  EXPECT_EQ(md.GetStep(), 0);
   w.MnGetBottomClick();
-  EXPECT_EQ(md.m_Decode.m_Step, 3);
+  EXPECT_EQ(md.GetStep(), 3);
   EXPECT_EQ(md.GetStepText(), "探测底噪...");
 
   // The signal-strength query clears what an earlier step left on the
@@ -309,9 +309,9 @@ TEST_F(CommandTest, SmallHandlers) {
   d1->m_StepDone = 1;
   d1->m_StepRetry = 3;
   d1->m_Done = 1;
-  md.m_Decode.m_Step = 0;
+  md.SetStep(kStepNone, StepDevices::kKeep);
   w.MnAskSignalStrengthClick();
-  EXPECT_EQ(md.m_Decode.m_Step, 3);
+  EXPECT_EQ(md.GetStep(), 3);
   EXPECT_EQ(d1->m_StepDone, 0);
   EXPECT_EQ(d1->m_StepRetry, 0);
   EXPECT_EQ(d1->m_Done, 1);

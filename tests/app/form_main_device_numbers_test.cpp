@@ -126,7 +126,9 @@ TEST_F(DeviceNumbersTest, CloseOpenAndReopenedCoordinatorKeepRecordsWithTheirSen
   // Device 2 is the current one and carries colour 2.
   w.SelectCurrentDevice(2);
   EXPECT_EQ(w.m_DeviceStates->ColourOf(2), 2);
-  w.m_MapWriteDevices = {1, 2, 4};  // a serial sensor and two nodes being written
+  // A serial sensor and two nodes being written.
+  md.StartMapWrite({1, 2, 4});
+  for (int n : {1, 2, 4}) md.WriteMap(n);
 
   // "关闭设备": the serial sensors go, the nodes stay and close up.
   w.ButtonCloseAllDeviceClick();
@@ -138,7 +140,7 @@ TEST_F(DeviceNumbersTest, CloseOpenAndReopenedCoordinatorKeepRecordsWithTheirSen
   EXPECT_EQ(w.ListBoxUsbDeviceName->currentRow(), 0);
   EXPECT_EQ(w.m_DeviceStates->ColourOf(0), 2);
   EXPECT_EQ(w.Series[1].colour(), TFormMain::SeriesColor(2));
-  EXPECT_EQ(w.m_MapWriteDevices, (std::vector<int>{0, 2}));
+  EXPECT_EQ(md.GetMapWriteReport().written, (std::vector<int>{0, 2}));
   ASSERT_EQ(w.m_DeviceStates->Departed().size(), 2u);
 
   // "打开设备" brings the ports back as new devices with stores of their own;

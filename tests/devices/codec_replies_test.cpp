@@ -28,7 +28,7 @@ struct Fixture {
     dev.m_ScrambleState = 0;
     dev.SetFirmwareDate(15, 8, 6);
     dev.AddPendingSequence(kSeq);
-    codec.m_Step = 2;
+    codec.SetStepReplies({.stepRunning = true, .writingMaps = true});
   }
 };
 
@@ -154,7 +154,7 @@ const ReplyCase kReplies[] = {
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 49, {0, 0, 0, 0, 5})); }},
     {"echo with other values", kNone, "AA A8 11 01 14 00 08 00 05 01 00 02 01 1A 2B 00 00 00 AB", 168,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 17, {0, 9, 0, 0, 0})); }},
-    {"echo outside step 2", [](KVTDeviceInfo&, SKVTDecode& k) { k.m_Step = 1; },
+    {"echo outside step 2", [](KVTDeviceInfo&, SKVTDecode& k) { k.SetStepReplies({.stepRunning = true}); },
      "AA A8 02 02 08 02 F4 01 05 01 00 02 01 1A 2B 00 00 00 AB", 0,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 2, {0, 0, 0, 0, 0})); }},
     {"echo of a number never sent", kNone, "AA A8 02 02 08 02 F4 01 05 01 00 03 01 1A 2B 00 00 00 AB", 0,
@@ -265,7 +265,7 @@ const ReplyCase kReplies[] = {
        EXPECT_FLOAT_EQ(d.m_ChcRatio, 7.0f);
        EXPECT_EQ(d.m_ChcMode, 2);
      }},
-    {"channel points", [](KVTDeviceInfo&, SKVTDecode& k) { k.m_Step = 1; },
+    {"channel points", [](KVTDeviceInfo&, SKVTDecode& k) { k.SetStepReplies({.stepRunning = true}); },
      "AA BF 00 0A 0B 0F 16 1F 0C 00 00 2A 00 02 01 00 00 00 AB", 191,
      [](const KVTDeviceInfo& d, const SKVTDecode&) {
        const CalMap* m = d.GetMap(97);
@@ -283,7 +283,7 @@ const ReplyCase kReplies[] = {
      },
      "AA BF 01 0A 0B 0C 00 0E 00 00 00 00 00 02 01 00 00 00 AB", 191,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 97, {8, 8, 8, 9, 8})); }},
-    {"channel points without a step", [](KVTDeviceInfo&, SKVTDecode& k) { k.m_Step = 0; },
+    {"channel points without a step", [](KVTDeviceInfo&, SKVTDecode& k) { k.SetStepReplies({}); },
      "AA BF 00 0A 0B 0F 16 1F 0C 00 00 2A 00 02 01 00 00 00 AB", 0,
      [](const KVTDeviceInfo& d, const SKVTDecode&) { EXPECT_TRUE(RowIs(d, 97, {0, 0, 0, 0, 0})); }},
     {"channel points not asked for", kNone, "AA BF 00 0A 0B 0F 16 1F 0C 00 00 2A 00 09 09 00 00 00 AB", 0, nullptr},
@@ -543,7 +543,7 @@ TEST(CodecReplies, CountersFollowEveryFrame) {
 // rejected.
 TEST(CodecReplies, EchoOfANumberPastTheFullPendingListIsRejected) {
   SKVTDecode codec;
-  codec.m_Step = 2;
+  codec.SetStepReplies({.stepRunning = true, .writingMaps = true});
   KVTDeviceInfo dev;
   dev.Reset();
   const uint8_t id[2] = {0x1A, 0x2B};

@@ -36,7 +36,7 @@ TEST_F(MonitorRunTest, StartUpStepReadsIdAndVersionOfEveryDevice) {
   }
   sims[2]->behaviour = SimSensor::Behaviour::Silent;  // reports, never answers
 
-  mon->SetStep(6);
+  mon->SetStep(kStepReadIdVersion);
   EXPECT_EQ(mon->GetStepText(), "读ID，读版本号...");
   EXPECT_EQ(mon->RunStep(), -1);
   int result = -1;
@@ -77,7 +77,7 @@ TEST_F(MonitorRunTest, InitStepSwitchesScramblingOnEverywhere) {
   mon->GetDevice(2)->m_ScrambleState = 255;
   mon->GetDevice(2)->m_ScrambleKey = sims[2]->scrambleKey;
 
-  mon->SetStep(4);
+  mon->SetStep(kStepInit);
   EXPECT_EQ(mon->GetStepText(), "初始化...");
   EXPECT_EQ(mon->RunStep(), -1);
   int result = -1;
@@ -123,7 +123,8 @@ TEST_F(MonitorRunTest, InitStepSwitchesScramblingOnEverywhere) {
 class MonitorMapWriteTest : public MonitorRunTest {
  protected:
   // Prepares a device as the user calibration does: a scaled map, no
-  // pending numbers, no point status; the step number is set directly.
+  // pending numbers, no point status; the step is set without restarting
+  // the devices.
   void prepare(int n) {
     KVTDeviceInfo* d = mon->GetDevice(n);
     ASSERT_TRUE(CalMap_ScaleY(d->GetMap(2), 1.0f + 0.05f * float(n)));
@@ -148,7 +149,7 @@ TEST_F(MonitorMapWriteTest, TenDevicesEachToldTheTruth) {
   sims[3]->behaviour = SimSensor::Behaviour::Wrong;   // echoes y + 1
   sims[7]->behaviour = SimSensor::Behaviour::Silent;  // never echoes
   for (int n = 0; n < 10; ++n) prepare(n);
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
 
   for (int n = 0; n < 10; ++n) EXPECT_EQ(mon->WriteMap(n), 1);
   int result = -1;
@@ -201,7 +202,7 @@ TEST_F(MonitorMapWriteTest, ChainSendsTheNextPointOnlyAfterTheEcho) {
     held.push_back(cmd);
     return Bytes{};  // the echo waits until the test lets it go
   };
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   mon->WriteMap(0);
   mon->WriteMap(1);
 
@@ -227,7 +228,7 @@ TEST_F(MonitorMapWriteTest, DevicesNotWrittenDoNotHoldTheStep) {
   ASSERT_TRUE(addSerial(220));
   prepare(0);
   mon->GetDevice(1)->m_StepDone = 0;  // never took part in a step
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   mon->WriteMap(0);
   int result = -1;
   for (int i = 0; i < 5 && result != 2; ++i) result = tick();
@@ -235,6 +236,58 @@ TEST_F(MonitorMapWriteTest, DevicesNotWrittenDoNotHoldTheStep) {
   EXPECT_EQ(mon->GetStepOutcome(0), StepOutcome::kDone);
   EXPECT_EQ(mon->GetStepOutcome(1), StepOutcome::kNone);
   EXPECT_TRUE(PointsOf(*sims[1], 0xA8).empty());
+}
+
+// The one report of a map write: who confirmed, who echoed other values,
+// who stayed silent. A device named but never written (as the reference
+// standard in a zero calibration) is not in it; a write that begins after
+// the last one ended reports only its own devices, one that joins a
+// running write shares its report.
+TEST_F(MonitorMapWriteTest, ReportNamesWhoConfirmedAndWhoFailed) {
+  mon->SetMapType(2);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(addSerial(220));
+  sims[1]->behaviour = SimSensor::Behaviour::Wrong;
+  sims[2]->behaviour = SimSensor::Behaviour::Silent;
+  auto runStep = [&] {
+    int result = -1;
+    for (int ticks = 0; ticks < 60 && result != 2; ++ticks) result = tick();
+    return result;
+  };
+
+  mon->StartMapWrite({4});
+  EXPECT_EQ(mon->GetStep(), kStepWriteMaps);
+  EXPECT_EQ(mon->GetStepText(), "设置标定参数...");
+  mon->WriteMap(4);
+  ASSERT_EQ(runStep(), 2);
+  mon->SetStep(kStepNone, StepDevices::kKeep);
+  MapWriteReport report = mon->GetMapWriteReport();  // still there once the step ended
+  EXPECT_EQ(report.written, std::vector<int>{4});
+  EXPECT_EQ(report.confirmed, std::vector<int>{4});
+  EXPECT_TRUE(report.failed.empty());
+
+  // Named devices lose their point status and pending numbers; the others
+  // keep theirs.
+  mon->GetDevice(3)->SetMapStatus(2, 1);
+  mon->StartMapWrite({0, 1, 3});
+  EXPECT_EQ(mon->GetDevice(3)->GetMapStatusCount(2), 0);
+  EXPECT_EQ(mon->GetDevice(3)->m_PendingCount, 0);
+  EXPECT_TRUE(mon->GetDevice(4)->IsMapComplete(2));
+  mon->WriteMap(0);
+  mon->WriteMap(1);
+  mon->StartMapWrite({2});  // joins the write under way
+  mon->WriteMap(2);
+  ASSERT_EQ(runStep(), 2);
+
+  report = mon->GetMapWriteReport();
+  EXPECT_EQ(report.written, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(report.confirmed, std::vector<int>{0});
+  ASSERT_EQ(report.failed.size(), 2u);
+  EXPECT_EQ(report.failed[0].device, 1);
+  EXPECT_TRUE(report.failed[0].echoedOther);
+  EXPECT_EQ(report.failed[1].device, 2);
+  EXPECT_FALSE(report.failed[1].echoedOther);
+  expectDeviceHoldsHostMap(0);
+  EXPECT_TRUE(PointsOf(*sims[3], 0xA8).empty());
 }
 
 // Temperature and humidity (type 65): the write frame carries fixed bytes
@@ -256,7 +309,7 @@ class MonitorThWriteTest : public MonitorRunTest {
       d->SetMapStatus(kMapTH, 0);
       d->m_StepDone = 1;
     }
-    mon->m_Decode.m_Step = 2;
+    mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   }
   int runStep() {
     int result = -1;

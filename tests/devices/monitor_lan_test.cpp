@@ -219,7 +219,7 @@ TEST_F(MonitorLanTest, InfoQueryAndMapWriteWithAcknowledgement) {
     d->SetMapStatus(2, 0);
     d->m_StepDone = 1;
   }
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   EXPECT_EQ(mon->WriteMap(2), 1);
   EXPECT_EQ(mon->WriteMap(3), 1);
   int result = -1;

@@ -26,7 +26,7 @@ class MonitorStepsTest : public MonitorTest {
 TEST_F(MonitorStepsTest, StepResultWithoutDevicesAndWithEveryDeviceDone) {
   EXPECT_EQ(mon->GetStepResult(), 0);
   EXPECT_EQ(mon->RunStep(), 0);
-  mon->SetStep(3);
+  mon->SetStep(kStepNoiseFloor);
   EXPECT_EQ(mon->GetStepResult(), -1);
   ASSERT_TRUE(addSerial(220));
   ASSERT_TRUE(addSerial(220));
@@ -41,16 +41,20 @@ TEST_F(MonitorStepsTest, SetStepSetsTextAndRestartsEveryDeviceNotMarkedDone) {
   ASSERT_TRUE(addSerial(220));
   ASSERT_TRUE(addSerial(220));
   const struct {
-    int step;
+    BatchStep step;
     const char* text;
-  } cases[] = {{1, "读取标定参数..."}, {2, "设置标定参数..."}, {3, "探测底噪..."}, {4, "初始化..."},
-               {5, "读设备名，读PM2.5标定参数，读版本号..."}, {6, "读ID，读版本号..."}};
+  } cases[] = {{kStepReadMaps, "读取标定参数..."},
+               {kStepWriteMaps, "设置标定参数..."},
+               {kStepNoiseFloor, "探测底噪..."},
+               {kStepInit, "初始化..."},
+               {kStepReadNameMapsVersion, "读设备名，读PM2.5标定参数，读版本号..."},
+               {kStepReadIdVersion, "读ID，读版本号..."}};
   for (const auto& c : cases) {
     mon->SetStep(c.step);
     EXPECT_EQ(mon->GetStep(), c.step);
     EXPECT_EQ(mon->GetStepText(), c.text);
   }
-  mon->SetStep(0);
+  mon->SetStep(kStepNone);
   EXPECT_EQ(mon->GetStepText(), "读ID，读版本号...");  // step 0 keeps the last text
 
   for (int n = 0; n < 2; ++n) {
@@ -60,7 +64,7 @@ TEST_F(MonitorStepsTest, SetStepSetsTextAndRestartsEveryDeviceNotMarkedDone) {
     d->m_LastTime = 99;
   }
   mon->GetDevice(1)->m_Done = 1;
-  mon->SetStep(6);
+  mon->SetStep(kStepReadIdVersion);
   EXPECT_EQ(mon->GetDevice(0)->m_StepDone, 0);
   EXPECT_EQ(mon->GetDevice(0)->m_StepRetry, 0);
   EXPECT_EQ(mon->GetDevice(0)->m_LastTime, 0);
@@ -72,7 +76,7 @@ TEST_F(MonitorStepsTest, SetStepSetsTextAndRestartsEveryDeviceNotMarkedDone) {
 TEST_F(MonitorStepsTest, SilentDeviceGetsSixVersionQueriesAndIsGivenUp) {
   ASSERT_TRUE(addSerial(220));
   sims[0]->behaviour = SimSensor::Behaviour::Silent;
-  mon->SetStep(6);
+  mon->SetStep(kStepReadIdVersion);
   int result = -1;
   for (int i = 0; i < 10 && result != 6; ++i) {
     result = mon->RunStep();
@@ -93,7 +97,7 @@ TEST_F(MonitorStepsTest, StepFiveReadsIdMapAndVersion) {
   mon->SetMapType(2);
   pump();  // the read of point 0 that a new map type asks for
   mon->GetDevice(0)->SetMapStatus(2, 0);
-  mon->SetStep(5);
+  mon->SetStep(kStepReadNameMapsVersion);
   ASSERT_TRUE(sim.sendData(100, 200));
   pump();  // the measurement starts the chain, the replies carry it on
   const KVTDeviceInfo* d = mon->GetDevice(0);
@@ -153,7 +157,7 @@ TEST_F(MonitorStepsTest, ModelZeroGetsEveryPointWithReadBacksWithoutWaiting) {
   sims[0]->behaviour = SimSensor::Behaviour::Silent;
   mon->SetMapType(2);
   pump();
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   const size_t before = sims[0]->commands().size();
   const uint64_t slept = clock.sleptMs();
   EXPECT_EQ(mon->WriteMap(0), 1);
@@ -186,7 +190,7 @@ TEST_F(MonitorStepsTest, EchoWithSequenceNotPendingIsIgnored) {
   mon->SetMapType(2);
   pump();
   mon->GetDevice(0)->SetMapStatus(2, 0);
-  mon->m_Decode.m_Step = 2;
+  mon->SetStep(kStepWriteMaps, StepDevices::kKeep);
   forgedSeq = uint16_t(mon->m_Decode.m_DataNo + 500);
   mon->WriteMap(0);
   const std::vector<int> codes = pump();

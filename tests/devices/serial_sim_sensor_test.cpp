@@ -117,7 +117,7 @@ TEST_F(SerialSimSensorTest, MapWriteEchoConfirmsOrRejectsThePoint) {
   };
   const Case cases[] = {{SimSensor::Behaviour::Normal, 2}, {SimSensor::Behaviour::Wrong, 9}};
   dev().m_DevName = "1A2B";
-  codec.m_Step = 2;
+  codec.SetStepReplies({.stepRunning = true, .writingMaps = true});
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.behaviour));
     sim.behaviour = c.behaviour;
