@@ -59,9 +59,6 @@ TEST_F(TickTransportsTest, EachTransportIsPolledItsShareInOrderWithItsPauses) {
   TFormMain& w = make();
   SMonitorDevice& md = *w.m_MonitorDevice;
   md.m_UseSerial = 0;
-  md.m_UseZigbee = 1;
-  md.m_UseEthernet = 1;
-  md.m_UseCloud = 1;
 
   md.m_Ethernet.Open();
   platform::ClearMessages();
@@ -98,6 +95,16 @@ TEST_F(TickTransportsTest, EachTransportIsPolledItsShareInOrderWithItsPauses) {
   std::vector<Pause> log;
   PauseLog pauses(md, log);
   const int c = kCloudDevices;
+
+  // Open, but not switched on: a tick takes nothing from them.
+  w.Timer1Timer();
+  EXPECT_EQ(log, std::vector<Pause>{});
+  EXPECT_EQ(md.GetDeviceCount(), c);
+  EXPECT_EQ(cloud.PendingPackets(), 5);
+
+  md.m_UseZigbee = 1;
+  md.m_UseEthernet = 1;
+  md.m_UseCloud = 1;
 
   // Tick 1: the cloud devices are read one by one (nothing comes that way);
   // one coordinator poll hears a new node (20 ms before and 10 ms after
