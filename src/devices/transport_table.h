@@ -6,7 +6,8 @@
 // tick's polls, closing, and the selection window's check box with its
 // settings key all go through the entries.
 //
-// A new transport touches these places, and no others:
+// Besides its own part (a class that keeps its devices in a DeviceList of
+// its kind), a new transport touches these places, and no others:
 //  1. model/device_info.h: its kind, the next number in DeviceTransport.
 //  2. model/device_info_text.cpp: its mark in a device's list line
 //     (KVTDeviceInfo::GetLabel).
@@ -16,9 +17,15 @@
 //     part is built with arguments, also the manager's constructor
 //     (monitor_device.cpp).
 //  4. devices/transport_table.cpp: its entry, last in kTable (entries are
-//     in kind order, which is the order of the flat index).
+//     in kind order, the order of GetDeviceCount's selectors): its calls,
+//     its flag, and the flag's check box in the selection window, which
+//     also gives the flag's key in the settings file.
 //  5. app/form_main_acquisition.cpp, TFormMain::MnUsbLibInitClick: opening
 //     it at start, when it opens there.
+// Features of some kinds name those kinds where they live (reopening and
+// rescanning serial ports, history reading, which refuses ZigBee and cloud
+// devices, the LAN address map); a new transport joins one only when it
+// has that feature.
 #pragma once
 
 #include <cstdint>
