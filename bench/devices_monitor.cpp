@@ -1,6 +1,6 @@
 // The acquisition tick against the size of the bench: every device is read
 // and its frame decoded and dispatched (stub USB transport), then the
-// ZigBee and cloud queues are polled.
+// transports with streams of their own take their share (none is on).
 //
 // Goal: the per-device cost of a tick at 1000 devices at most 1.5 x the
 // per-device cost at 10. BM_TickPerDevice1000Vs10 measures both side by
@@ -53,9 +53,7 @@ struct Bench {
       codes += mon->ReadAndProcess(n, &sample) == kvt::kReplyData;
       platform::SleepMs(1);
     }
-    int idx = -1;
-    mon->PollZigbee(idx);
-    mon->PollCloud(idx);
+    mon->DrainTransports([&](int, int code) { codes += code == kvt::kReplyData; });
     benchmark::DoNotOptimize(sample);
     return codes;
   }

@@ -93,6 +93,8 @@ class TFormMain : public QMainWindow {
   void MnUsbLibInitClick();
   void Timer1Timer();
   void PollDevice(int i);
+  // One ZigBee / one cloud reply taken and handled; true when there was
+  // one. The tick takes each transport's share through the manager.
   bool PollZigbee();
   bool PollNetDevice();
   // A reply taken from a queue (ZigBee, cloud): the device's sample goes to

@@ -126,21 +126,8 @@ void TFormMain::Timer1Timer() {
       platform::SleepMs(1);
     }
   }
-  if (md.m_UseZigbee) {
-    const int polls = md.GetDeviceCount(SMonitorDevice::SelectorOf(kTransportZigbee)) + 1;
-    for (int k = 0; k < polls; ++k) PollZigbee();
-  }
-  if (md.m_UseEthernet) {
-    int devNo = -1;
-    md.m_Ethernet.ReadData(devNo);
-  }
-  if (md.m_UseCloud) {
-    const int polls = md.GetDeviceCount(SMonitorDevice::SelectorOf(kTransportCloud)) / 10 + 1;
-    for (int k = 0; k < polls; ++k) {
-      PollNetDevice();
-      platform::SleepMs(1);
-    }
-  }
+  // Then ZigBee nodes, LAN messages and cloud packets, each its share.
+  md.DrainTransports([this](int dev, int code) { HandleQueuedReply(dev, code); });
   if (md.GetDeviceCount() > kSlots) NoteSlotOverflow();
   ShowLostDevices();
 

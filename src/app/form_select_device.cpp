@@ -12,12 +12,14 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/language_str_dravo.h"
 #include "app/modal_hook.h"
 #include "app/vcl_list_box.h"
 #include "devices/com_list_line.h"
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 #include "model/ini_file.h"
 #include "platform/com_port_map.h"
 #include "platform/files.h"
@@ -57,6 +59,9 @@ int PortOfComText(const std::string& com) {
   return com.size() > 3 && platform::TryStrToInt(com.substr(3), port) ? port : 0;
 }
 QString Q(const char* s) { return QString::fromUtf8(s); }
+
+// Where a transport's check box is kept in section "CommType".
+std::string TransportKey(const TransportOps& t) { return std::string("m_") + t.boxName; }
 
 }  // namespace
 
@@ -163,11 +168,11 @@ void TFormSelectDevice::buildWidgets() {
     cb->setObjectName(name);
     flags->addWidget(cb);
   };
-  box(CheckBoxNet, "CheckBoxNet", "局域网");
-  box(CheckBoxCom, "CheckBoxCom", "串口设备");
-  box(CheckBoxCloudData, "CheckBoxCloudData", "云服务器");
-  box(CheckBoxZigbee, "CheckBoxZigbee", "Zigbee设备");
-  box(CheckBoxUsb, "CheckBoxUsb", "usb设备");
+  for (const TransportOps& t : Transports())
+    if (t.boxName) m_TransportBoxes.emplace_back(&t, nullptr);
+  std::sort(m_TransportBoxes.begin(), m_TransportBoxes.end(),
+            [](const auto& a, const auto& b) { return a.first->boxPlace < b.first->boxPlace; });
+  for (auto& [t, cb] : m_TransportBoxes) box(cb, t->boxName, t->boxCaption);
   box(CheckBoxSetToLongReport, "CheckBoxSetToLongReport", "自动转换为长报文");
   root->addWidget(GroupBoxDevPort);
 
@@ -217,6 +222,12 @@ bool TFormSelectDevice::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+QCheckBox* TFormSelectDevice::TransportBox(int kind) const {
+  for (const auto& [t, cb] : m_TransportBoxes)
+    if (t->kind == kind) return cb;
+  return nullptr;
+}
+
 void TFormSelectDevice::FillDevTypeList() {
   ListBoxDevType->clear();
   for (const auto& m : kModels) ListBoxDevType->addItem(Q(m.listText));
@@ -232,11 +243,7 @@ void TFormSelectDevice::LoadSettings() {
   SIniFile ini;
   ini.SetFileName(kSettingsFileName);
   m_DeviceTypeIndex = ini.ReadInteger("DeviceTypeSelect", "m_DeviceTypeIndex");
-  CheckBoxNet->setChecked(ini.ReadInteger("CommType", "m_CheckBoxNet") != 0);
-  CheckBoxCom->setChecked(ini.ReadInteger("CommType", "m_CheckBoxCom") != 0);
-  CheckBoxCloudData->setChecked(ini.ReadInteger("CommType", "m_CheckBoxCloudData") != 0);
-  CheckBoxZigbee->setChecked(ini.ReadInteger("CommType", "m_CheckBoxZigbee") != 0);
-  CheckBoxUsb->setChecked(ini.ReadInteger("CommType", "m_CheckBoxUsb") != 0);
+  for (auto& [t, cb] : m_TransportBoxes) cb->setChecked(ini.ReadInteger("CommType", TransportKey(*t)) != 0);
   CheckBoxSetToLongReport->setChecked(ini.ReadInteger("Main", "m_CheckBoxSetToLongReport") != 0);
   m_PortRoles = ReadComPortRoles(ini);
 }
@@ -246,11 +253,7 @@ void TFormSelectDevice::SaveSettings() {
   ini.SetFileName(kSettingsFileName);
   ini.HoldWrites();  // one replace of the file for the whole save
   ini.WriteInteger("DeviceTypeSelect", "m_DeviceTypeIndex", m_DeviceTypeIndex);
-  ini.WriteInteger("CommType", "m_CheckBoxNet", CheckBoxNet->isChecked() ? 1 : 0);
-  ini.WriteInteger("CommType", "m_CheckBoxCom", CheckBoxCom->isChecked() ? 1 : 0);
-  ini.WriteInteger("CommType", "m_CheckBoxCloudData", CheckBoxCloudData->isChecked() ? 1 : 0);
-  ini.WriteInteger("CommType", "m_CheckBoxZigbee", CheckBoxZigbee->isChecked() ? 1 : 0);
-  ini.WriteInteger("CommType", "m_CheckBoxUsb", CheckBoxUsb->isChecked() ? 1 : 0);
+  for (auto& [t, cb] : m_TransportBoxes) ini.WriteInteger("CommType", TransportKey(*t), cb->isChecked() ? 1 : 0);
   ini.WriteInteger("Main", "m_CheckBoxSetToLongReport", CheckBoxSetToLongReport->isChecked() ? 1 : 0);
 }
 
@@ -414,11 +417,8 @@ void TFormSelectDevice::ButtonOKClick() {
     platform::ShowMessage("Cannot create file \"" + m_ComListPath + "\".", "", platform::MsgKind::Error);
 
   if (SMonitorDevice* dev = m_Link.device) {
-    dev->m_UseEthernet = CheckBoxNet->isChecked() ? 1 : 0;
-    dev->m_UseSerial = CheckBoxCom->isChecked() ? 1 : 0;
-    dev->m_UseUsb = CheckBoxUsb->isChecked() ? 1 : 0;
-    dev->m_UseZigbee = CheckBoxZigbee->isChecked() ? 1 : 0;
-    dev->m_UseCloud = CheckBoxCloudData->isChecked() ? 1 : 0;
+    for (auto& [t, cb] : m_TransportBoxes)
+      if (t->flag) dev->*t->flag = cb->isChecked() ? 1 : 0;
     dev->m_LongReport = CheckBoxSetToLongReport->isChecked() ? 1 : 0;
   }
   if (m_Link.setModelIndex) m_Link.setModelIndex(m_DeviceTypeIndex);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/serial_com_set.h"
@@ -20,6 +21,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class SMonitorDevice;
+struct TransportOps;
 
 // What the selection window hands its choice to: the main window's device
 // manager (model code and title, transport and long-report flags), the main
@@ -77,6 +79,9 @@ class TFormSelectDevice : public QWidget {
   // The model code the type string names (what a scan opens ports for).
   int TypeModel() const;
 
+  // The check box of a transport kind; null when the kind has none.
+  QCheckBox* TransportBox(int kind) const;
+
   // The item index of RadioGroupComMode (0 automatic, 1 manual).
   int ComModeIndex() const;
   void SetComModeIndex(int index);
@@ -109,11 +114,9 @@ class TFormSelectDevice : public QWidget {
   QPushButton* ButtonOK = nullptr;
   QPushButton* ButtonCancel = nullptr;
   QGroupBox* GroupBoxDevPort = nullptr;
-  QCheckBox* CheckBoxNet = nullptr;
-  QCheckBox* CheckBoxCom = nullptr;
-  QCheckBox* CheckBoxCloudData = nullptr;
-  QCheckBox* CheckBoxZigbee = nullptr;
-  QCheckBox* CheckBoxUsb = nullptr;
+  // The transports' check boxes as the transport table names them, in the
+  // order they stand in the group box.
+  std::vector<std::pair<const TransportOps*, QCheckBox*>> m_TransportBoxes;
   QCheckBox* CheckBoxSetToLongReport = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;

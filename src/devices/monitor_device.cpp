@@ -11,12 +11,7 @@
 
 SMonitorDevice::SMonitorDevice(UsbApi usbApi, uint16_t lanPort)
     : m_Usb(std::move(usbApi)), m_Ethernet(lanPort, lanPort) {
-  m_Usb.SetDeviceCounter(&m_DevCounter);
-  m_Coms.SetDeviceCounter(&m_DevCounter);
-  m_Zigbee.SetDeviceCounter(&m_DevCounter);
-  m_Ethernet.SetDeviceCounter(&m_DevCounter);
-  m_Cloud.SetDeviceCounter(&m_DevCounter);
-  m_AirFile.SetDeviceCounter(&m_DevCounter);
+  for (const TransportOps& t : Transports()) t.attach(*this, &m_DevCounter);
 }
 
 SMonitorDevice::~SMonitorDevice() = default;
@@ -42,7 +37,7 @@ T& EntryOf(std::vector<T>& byNumber, int n) {
 int64_t SMonitorDevice::nowSeconds() { return platform::DateTimeToSeconds(platform::Now()); }
 
 int SMonitorDevice::GetDeviceCount(int selector) const {
-  if (selector >= 0 && selector < kTransportKinds) return Transports()[size_t(selector)].count(*this);
+  if (selector >= 0 && size_t(selector) < Transports().size()) return Transports()[size_t(selector)].count(*this);
   int total = 0;
   for (const TransportOps& t : Transports()) total += t.count(*this);
   return total;
@@ -54,9 +49,14 @@ int SMonitorDevice::IndexOf(int kind, int slot) const {
   return d ? d->m_DevNo : -1;
 }
 
+bool SMonitorDevice::UsesTransport(int kind) const {
+  const TransportOps* t = TransportOf(kind);
+  return t && (!t->flag || this->*t->flag != 0);
+}
+
 bool SMonitorDevice::ReadsEveryDevice() const {
   for (const TransportOps& t : Transports())
-    if (t.readPerDevice && t.flag && this->*t.flag) return true;
+    if (t.readPerDevice && UsesTransport(t.kind)) return true;
   return false;
 }
 
@@ -214,9 +214,8 @@ int SMonitorDevice::OpenUsbDevices() {
 
 void SMonitorDevice::CloseAll() {
   const std::vector<std::string> labels = DeviceLabels();
-  m_Coms.CloseAll();
-  m_Usb.CloseUsb();
-  m_Zigbee.Close();
+  for (const TransportOps& t : Transports())
+    if (t.close) t.close(*this);
   RenumberDevices(labels);
 }
 

@@ -82,6 +82,9 @@ class SMonitorDevice {
   // The flat index of the device in `slot` of transport `kind` (1 USB ..
   // 6 file); -1 when there is none.
   int IndexOf(int kind, int slot) const;
+  // Whether the transport of that kind is switched on (by its m_Use flag;
+  // file replay always is). False for an unknown kind.
+  bool UsesTransport(int kind) const;
   // Whether a transport whose devices are read one by one is switched on
   // (serial, USB or LAN): then every device is polled each tick.
   bool ReadsEveryDevice() const;
@@ -148,6 +151,12 @@ class SMonitorDevice {
   // and the device's index in `devIndex`; 0 when nothing came.
   int PollZigbee(int& devIndex);
   int PollCloud(int& devIndex);
+  // One acquisition tick's share of the switched-on transports that bring
+  // frames on a stream of their own, in kind order, as their table entries
+  // say: ZigBee device count + 1 polls, one LAN message, cloud device
+  // count / 10 + 1 polls 1 ms apart. Every reply (code not 0) goes to
+  // `onReply` with its device index.
+  void DrainTransports(const std::function<void(int devIndex, int code)>& onReply);
   // The 25-byte coordinator wrapper of a 19-byte frame for the node whose
   // address text is exactly four hex digits. True when written.
   bool SendZigbeeByAddress(const std::string& address, const uint8_t* frame);
@@ -274,7 +283,8 @@ class SMonitorDevice {
   HEXTrans m_Hex;
   int32_t m_DevCounter = 0;  // next device number, shared by every part
 
-  // Transport flags, set by the main window from the settings.
+  // Transport flags, set by the selection window from the settings; the
+  // transport table names each kind's flag.
   uint8_t m_UseEthernet = 0;
   uint8_t m_UseSerial = 1;
   uint8_t m_UseUsb = 0;

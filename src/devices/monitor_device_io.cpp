@@ -100,6 +100,19 @@ int SMonitorDevice::PollCloud(int& devIndex) {
   return r;
 }
 
+void SMonitorDevice::DrainTransports(const std::function<void(int, int)>& onReply) {
+  for (const TransportOps& t : Transports()) {
+    if (!t.poll || !UsesTransport(t.kind)) continue;
+    const int polls = t.pollsPerTick(*this);
+    for (int k = 0; k < polls; ++k) {
+      int devIndex = -1;
+      const int code = t.poll(*this, devIndex);
+      if (code != kvt::kReplyNone && onReply) onReply(devIndex, code);
+      if (t.pollPauseMs > 0) platform::SleepMs(t.pollPauseMs);
+    }
+  }
+}
+
 bool SMonitorDevice::SendZigbeeByAddress(const std::string& address, const uint8_t* frame) {
   uint16_t addr = 0;
   if (frame == nullptr || !zigbee::ParseNodeAddressText(address, addr)) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "devices/monitor_device.h"
 
@@ -47,15 +48,17 @@ int SerialRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capa
 }
 
 // ---- ZigBee: commands wrapped for the node by the coordinator part;
-// frames come from the coordinator's stream.
+// frames come from the coordinator's stream, a few polls each tick.
 
 int ZigbeeCount(const SMonitorDevice& m) { return m.m_Zigbee.GetDeviceCount(); }
 KVTDeviceInfo* ZigbeeDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Zigbee.GetDevice(slot)); }
 int ZigbeeSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Zigbee.SendNodeFrame(d.m_ZigbeeAddr, frame);
 }
+int ZigbeePoll(SMonitorDevice& m, int& devIndex) { return m.PollZigbee(devIndex); }
 
-// ---- LAN: one datagram received per read, then one frame of the device.
+// ---- LAN: one datagram received per read, then one frame of the device;
+// one more datagram each tick.
 
 int NetCount(const SMonitorDevice& m) { return m.m_Ethernet.GetDeviceCount(); }
 KVTDeviceInfo* NetDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Ethernet.GetDevice(slot)); }
@@ -65,14 +68,23 @@ int NetSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
 int NetRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capacity) {
   return capacity < kvt::kLongFrameLen ? 0 : m.m_Ethernet.ReadDeviceFrame(d.m_Slot, buf);
 }
+// One message filed under its sender (a new sender becomes a device); its
+// frames wait for that device's own read.
+int NetPoll(SMonitorDevice& m, int& devIndex) {
+  devIndex = -1;
+  m.m_Ethernet.ReadData(devIndex);
+  return 0;
+}
 
-// ---- cloud: packets fetched from the service's queue.
+// ---- cloud: packets fetched from the service's queue, a few polls each
+// tick, 1 ms apart.
 
 int CloudCount(const SMonitorDevice& m) { return m.m_Cloud.GetDeviceCount(); }
 KVTDeviceInfo* CloudDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Cloud.GetDevice(slot)); }
 int CloudSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Cloud.WriteData(d.m_Slot, frame, kvt::kLongFrameLen);
 }
+int CloudPoll(SMonitorDevice& m, int& devIndex) { return m.PollCloud(devIndex); }
 
 // ---- files: nothing goes out or comes in.
 
@@ -84,19 +96,90 @@ int NoRead(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return 0; }
 // A transport that cannot send.
 int NoSend(SMonitorDevice&, const KVTDeviceInfo&, uint8_t*, int) { return -3; }
 
-const std::array<TransportOps, kTransportKinds> kTable = {{
-    {kTransportUsb, &SMonitorDevice::m_UseUsb, true, UsbCount, UsbDevice, UsbSend, UsbRead},
-    {kTransportSerial, &SMonitorDevice::m_UseSerial, true, SerialCount, SerialDevice, SerialSend, SerialRead},
-    {kTransportZigbee, &SMonitorDevice::m_UseZigbee, false, ZigbeeCount, ZigbeeDevice, ZigbeeSend, NoRead},
-    {kTransportEthernet, &SMonitorDevice::m_UseEthernet, true, NetCount, NetDevice, NetSend, NetRead},
-    {kTransportCloud, &SMonitorDevice::m_UseCloud, false, CloudCount, CloudDevice, CloudSend, NoRead},
-    {kTransportFile, nullptr, false, FileCount, FileDevice, NoSend, NoRead},
-}};
+constexpr TransportOps kTable[] = {
+    {.kind = kTransportUsb,
+     .flag = &SMonitorDevice::m_UseUsb,
+     .boxName = "CheckBoxUsb",
+     .boxCaption = "usb设备",
+     .boxPlace = 4,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_Usb.SetDeviceCounter(c); },
+     .count = UsbCount,
+     .device = UsbDevice,
+     .send = UsbSend,
+     .readPerDevice = true,
+     .read = UsbRead,
+     .close = [](SMonitorDevice& m) { m.m_Usb.CloseUsb(); }},
+    {.kind = kTransportSerial,
+     .flag = &SMonitorDevice::m_UseSerial,
+     .boxName = "CheckBoxCom",
+     .boxCaption = "串口设备",
+     .boxPlace = 1,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_Coms.SetDeviceCounter(c); },
+     .count = SerialCount,
+     .device = SerialDevice,
+     .send = SerialSend,
+     .readPerDevice = true,
+     .read = SerialRead,
+     .close = [](SMonitorDevice& m) { m.m_Coms.CloseAll(); }},
+    {.kind = kTransportZigbee,
+     .flag = &SMonitorDevice::m_UseZigbee,
+     .boxName = "CheckBoxZigbee",
+     .boxCaption = "Zigbee设备",
+     .boxPlace = 3,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_Zigbee.SetDeviceCounter(c); },
+     .count = ZigbeeCount,
+     .device = ZigbeeDevice,
+     .send = ZigbeeSend,
+     .read = NoRead,
+     .poll = ZigbeePoll,
+     .pollsPerTick = [](const SMonitorDevice& m) { return ZigbeeCount(m) + 1; },
+     .close = [](SMonitorDevice& m) { m.m_Zigbee.Close(); }},
+    {.kind = kTransportEthernet,
+     .flag = &SMonitorDevice::m_UseEthernet,
+     .boxName = "CheckBoxNet",
+     .boxCaption = "局域网",
+     .boxPlace = 0,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_Ethernet.SetDeviceCounter(c); },
+     .count = NetCount,
+     .device = NetDevice,
+     .send = NetSend,
+     .readPerDevice = true,
+     .read = NetRead,
+     .poll = NetPoll,
+     .pollsPerTick = [](const SMonitorDevice&) { return 1; }},
+    {.kind = kTransportCloud,
+     .flag = &SMonitorDevice::m_UseCloud,
+     .boxName = "CheckBoxCloudData",
+     .boxCaption = "云服务器",
+     .boxPlace = 2,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_Cloud.SetDeviceCounter(c); },
+     .count = CloudCount,
+     .device = CloudDevice,
+     .send = CloudSend,
+     .read = NoRead,
+     .poll = CloudPoll,
+     .pollsPerTick = [](const SMonitorDevice& m) { return CloudCount(m) / 10 + 1; },
+     .pollPauseMs = 1},
+    {.kind = kTransportFile,
+     .attach = [](SMonitorDevice& m, int32_t* c) { m.m_AirFile.SetDeviceCounter(c); },
+     .count = FileCount,
+     .device = FileDevice,
+     .send = NoSend,
+     .read = NoRead},
+};
+
+// Entry i must be kind i + 1.
+constexpr bool InKindOrder() {
+  for (size_t i = 0; i < std::size(kTable); ++i)
+    if (kTable[i].kind != int(i) + 1) return false;
+  return true;
+}
+static_assert(InKindOrder(), "transport entries are in kind order");
 
 }  // namespace
 
-const std::array<TransportOps, kTransportKinds>& Transports() { return kTable; }
+std::span<const TransportOps> Transports() { return kTable; }
 
 const TransportOps* TransportOf(int kind) {
-  return kind >= 1 && kind <= kTransportKinds ? &kTable[size_t(kind - 1)] : nullptr;
+  return kind >= 1 && size_t(kind) <= std::size(kTable) ? &kTable[size_t(kind - 1)] : nullptr;
 }

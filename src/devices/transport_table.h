@@ -1,41 +1,82 @@
-// How the device manager reaches each transport: one entry of plain
-// functions per transport kind (1 USB, 2 serial, 3 ZigBee, 4 LAN, 5 cloud,
-// 6 file), no virtual calls. Each transport owns its framing (the USB
-// report number, the ZigBee coordinator wrapper, the LAN frame cutter); an
-// entry only picks the calls. A new transport is one entry here and one
-// member of the manager.
+// How the workbench reaches each transport: one entry of plain functions
+// per transport kind (1 USB, 2 serial, 3 ZigBee, 4 LAN, 5 cloud, 6 file),
+// no virtual calls. Each transport owns its framing (the USB report number,
+// the ZigBee coordinator wrapper, the LAN frame cutter); an entry only picks
+// the calls. Counting, the flat index, sending, reading, the acquisition
+// tick's polls, closing, and the selection window's check box with its
+// settings key all go through the entries.
+//
+// Besides its own part (a class that keeps its devices in a DeviceList of
+// its kind), a new transport touches these places, and no others:
+//  1. model/device_info.h: its kind, the next number in DeviceTransport.
+//  2. model/device_info_text.cpp: its mark in a device's list line
+//     (KVTDeviceInfo::GetLabel).
+//  3. devices/monitor_device.h: its part, a member of SMonitorDevice beside
+//     the others, and, when the operator switches it, its m_Use flag beside
+//     the others (with its value before the settings are read). When the
+//     part is built with arguments, also the manager's constructor
+//     (monitor_device.cpp).
+//  4. devices/transport_table.cpp: its entry, last in kTable (entries are
+//     in kind order, the order of GetDeviceCount's selectors): its calls,
+//     its flag, and the flag's check box in the selection window, which
+//     also gives the flag's key in the settings file.
+//  5. app/form_main_acquisition.cpp, TFormMain::MnUsbLibInitClick: opening
+//     it at start, when it opens there.
+// Features of some kinds name those kinds where they live (reopening and
+// rescanning serial ports, history reading, which refuses ZigBee and cloud
+// devices, the LAN address map); a new transport joins one only when it
+// has that feature.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 class KVTDeviceInfo;
 class SMonitorDevice;
 
 struct TransportOps {
-  int kind;
+  int kind = 0;
   // The manager's flag that switches the transport on; null: always on.
-  uint8_t SMonitorDevice::*flag;
-  // Whether the acquisition tick reads its devices one by one; otherwise
-  // their frames come through the manager's ZigBee and cloud polls (or not
-  // at all).
-  bool readPerDevice;
-  int (*count)(const SMonitorDevice&);
+  uint8_t SMonitorDevice::*flag = nullptr;
+  // The flag's check box in the selection window: object name, caption and
+  // place among the boxes (0 first). The box's state is kept in the
+  // settings file, section "CommType", key "m_" + name, written in the
+  // order of the places. Null name: no box.
+  const char* boxName = nullptr;
+  const char* boxCaption = nullptr;
+  int boxPlace = 0;
+
+  // Points the part at the device-number counter every part shares.
+  void (*attach)(SMonitorDevice&, int32_t* counter) = nullptr;
+  int (*count)(const SMonitorDevice&) = nullptr;
   // The device in a vector slot; null when none.
-  KVTDeviceInfo* (*device)(SMonitorDevice&, int slot);
+  KVTDeviceInfo* (*device)(SMonitorDevice&, int slot) = nullptr;
   // Sends a frame to the device: `commandLength` bytes on a direct link,
   // the whole 19-byte frame otherwise. The transport's result (> 0: the
   // bytes sent).
-  int (*send)(SMonitorDevice&, const KVTDeviceInfo&, uint8_t* frame, int commandLength);
+  int (*send)(SMonitorDevice&, const KVTDeviceInfo&, uint8_t* frame, int commandLength) = nullptr;
+
+  // Whether the acquisition tick reads its devices one by one (then every
+  // device is read each tick while its flag is set).
+  bool readPerDevice = false;
   // One read of the device into `buf` (room for `capacity` bytes): the
   // length read, 0 when nothing came.
-  int (*read)(SMonitorDevice&, const KVTDeviceInfo&, uint8_t* buf, int capacity);
-};
+  int (*read)(SMonitorDevice&, const KVTDeviceInfo&, uint8_t* buf, int capacity) = nullptr;
 
-inline constexpr int kTransportKinds = 6;
+  // The transport's own stream, drained by every acquisition tick while
+  // its flag is set: `pollsPerTick` polls, each followed by `pollPauseMs`.
+  // A poll gives the reply code (0: nothing decoded) and the device it
+  // came from in `devIndex`. Null: no stream.
+  int (*poll)(SMonitorDevice&, int& devIndex) = nullptr;
+  int (*pollsPerTick)(const SMonitorDevice&) = nullptr;
+  unsigned pollPauseMs = 0;
+
+  // Closes the part when every device is closed; null: its devices stay.
+  void (*close)(SMonitorDevice&) = nullptr;
+};
 
 // The entries in kind order (entry i is kind i + 1, the order of the
 // manager's count selectors).
-const std::array<TransportOps, kTransportKinds>& Transports();
+std::span<const TransportOps> Transports();
 // The entry of a kind; null for any other value.
 const TransportOps* TransportOf(int kind);

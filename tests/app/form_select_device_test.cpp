@@ -195,27 +195,32 @@ TEST_F(FormSelectDeviceTest, SettingsRoundTripAndHandOver) {
   struct Flag {
     const char* section;
     const char* key;
-    QCheckBox* TFormSelectDevice::*box;
+    const char* box;                      // the check box's object name
     uint8_t SMonitorDevice::*deviceFlag;  // null: the long-report flag
     int stored;                           // in the file before start-up
   } flags[] = {
-      {"CommType", "m_CheckBoxNet", &TFormSelectDevice::CheckBoxNet, &SMonitorDevice::m_UseEthernet, 1},
-      {"CommType", "m_CheckBoxCom", &TFormSelectDevice::CheckBoxCom, &SMonitorDevice::m_UseSerial, 0},
-      {"CommType", "m_CheckBoxCloudData", &TFormSelectDevice::CheckBoxCloudData, &SMonitorDevice::m_UseCloud, 5},
-      {"CommType", "m_CheckBoxZigbee", &TFormSelectDevice::CheckBoxZigbee, &SMonitorDevice::m_UseZigbee, 0},
-      {"CommType", "m_CheckBoxUsb", &TFormSelectDevice::CheckBoxUsb, &SMonitorDevice::m_UseUsb, -1},
-      {"Main", "m_CheckBoxSetToLongReport", &TFormSelectDevice::CheckBoxSetToLongReport, nullptr, 0},
+      {"CommType", "m_CheckBoxNet", "CheckBoxNet", &SMonitorDevice::m_UseEthernet, 1},
+      {"CommType", "m_CheckBoxCom", "CheckBoxCom", &SMonitorDevice::m_UseSerial, 0},
+      {"CommType", "m_CheckBoxCloudData", "CheckBoxCloudData", &SMonitorDevice::m_UseCloud, 5},
+      {"CommType", "m_CheckBoxZigbee", "CheckBoxZigbee", &SMonitorDevice::m_UseZigbee, 0},
+      {"CommType", "m_CheckBoxUsb", "CheckBoxUsb", &SMonitorDevice::m_UseUsb, -1},
+      {"Main", "m_CheckBoxSetToLongReport", "CheckBoxSetToLongReport", nullptr, 0},
   };
   for (const auto& f : flags) SetIni(f.section, f.key, f.stored);
   SetIni("DeviceTypeSelect", "m_DeviceTypeIndex", 3);
 
   auto form = Make();
+  auto box = [](TFormSelectDevice& fm, const char* name) {
+    QCheckBox* cb = fm.findChild<QCheckBox*>(name);
+    EXPECT_NE(cb, nullptr) << name;
+    return cb;
+  };
   form->FormShow();
   EXPECT_TRUE(form->GroupBoxDevPort->isHidden());
-  for (const auto& f : flags) EXPECT_EQ((form.get()->*f.box)->isChecked(), f.stored != 0) << f.key;
+  for (const auto& f : flags) EXPECT_EQ(box(*form, f.box)->isChecked(), f.stored != 0) << f.key;
 
   // Flip every box, then OK: the file holds 0/1 and the manager the flags.
-  for (const auto& f : flags) (form.get()->*f.box)->setChecked(f.stored == 0);
+  for (const auto& f : flags) box(*form, f.box)->setChecked(f.stored == 0);
   form->ButtonOKClick();
   for (const auto& f : flags) {
     const int want = f.stored == 0 ? 1 : 0;
@@ -230,8 +235,24 @@ TEST_F(FormSelectDeviceTest, SettingsRoundTripAndHandOver) {
   // And back in through a new window.
   auto again = Make();
   again->FormShow();
-  for (const auto& f : flags) EXPECT_EQ((again.get()->*f.box)->isChecked(), f.stored == 0) << f.key;
+  for (const auto& f : flags) EXPECT_EQ(box(*again, f.box)->isChecked(), f.stored == 0) << f.key;
   EXPECT_EQ(again->ListBoxDevType->currentRow(), 3);
+}
+
+// The keys keep the order the settings file has always had, whatever the
+// order of the transports' kinds.
+TEST_F(FormSelectDeviceTest, OkWritesTheTransportKeysInTheirUsualOrder) {
+  WriteList({"00,120,VXA120激光传感器"});
+  auto form = Make();
+  form->FormShow();
+  form->TransportBox(kTransportUsb)->setChecked(true);
+  form->TransportBox(kTransportZigbee)->setChecked(false);
+  form->ButtonOKClick();
+  const std::string ini = ReadAll(IniPath());
+  EXPECT_NE(ini.find("[CommType]\nm_CheckBoxNet=0\nm_CheckBoxCom=0\nm_CheckBoxCloudData=0\n"
+                     "m_CheckBoxZigbee=0\nm_CheckBoxUsb=1\n\n"),
+            std::string::npos)
+      << ini;
 }
 
 TEST_F(FormSelectDeviceTest, CancelLeavesBothFilesByteIdentical) {
@@ -250,7 +271,7 @@ TEST_F(FormSelectDeviceTest, CancelLeavesBothFilesByteIdentical) {
   form->ButtonAddClick();
   form->ListBoxDeviceList->setCurrentRow(0);
   form->ButtonDeleteClick();
-  form->CheckBoxUsb->setChecked(true);
+  form->TransportBox(kTransportUsb)->setChecked(true);
   form->ButtonCancelClick();
 
   EXPECT_EQ(ReadAll(ListPath()), list);
