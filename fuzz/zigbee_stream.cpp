@@ -1,24 +1,47 @@
-// Bytes arriving at the ZigBee coordinator's serial port (a pseudo-terminal)
-// in pieces of any size, taken by the coordinator's own receive path (the
-// port appends and cuts, the node buffers cut device frames) through the
-// manager's poll and the bare receive in any order. Every device frame
-// handed out is whole and belongs to a listed node, every byte delivered is
-// read, and once the line falls silent nothing is left that a poll could
-// still cut.
+// Bytes arriving at the ZigBee coordinator's serial port in pieces of any
+// size, taken by the coordinator's own receive path (the port appends and
+// cuts, the node buffers cut device frames) through the manager's poll and
+// the bare receive in any order. Every device frame handed out is whole and
+// belongs to a listed node, every byte delivered is read, and once the line
+// falls silent nothing is left that a poll could still cut. The port is a
+// real one opened on a serial line in memory, so each piece arrives at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "devices/zigbee_com.h"
-#include "pty_line.h"
+#include "fuzz_input.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/profile_file.h"
+#include "platform/serial_memory_line.h"
 
 namespace {
 
 constexpr int kPort = 12;
-constexpr int kMaxPieces = 12;     // each piece waits for the terminal to pass it on
-constexpr int kMaxDrain = 1 << 14; // far above what 4 KiB of input can need
+constexpr int kMaxPieces = 64;
+constexpr int kMaxDrain = 1 << 14;  // far above what 4 KiB of input can need
+
+// The coordinator's port number stands for a line in memory.
+platform::SerialMemoryLine& Line() {
+  static platform::SerialMemoryLine line("memory:zigbee-coordinator");
+  static const bool mapped = [] {
+    char dir[] = "/tmp/wbfuzz-zigbee-XXXXXX";
+    if (!::mkdtemp(dir)) std::abort();
+    platform::SetProgramDir(dir);
+    if (!platform::WriteProfileString(platform::ProgramPath("DravoCalibrate.ini"), "ComPorts",
+                                      "COM" + std::to_string(kPort), line.Path()))
+      std::abort();
+    QuietMessages();
+    platform::hooks().sleepMs = [](unsigned) {};
+    return true;
+  }();
+  (void)mapped;
+  return line;
+}
 
 void CheckFrame(SZigbeeCom& zb, int r, int devNo, const uint8_t* frame) {
   if (r != 19 && r != 0 && r != -1) std::abort();
@@ -29,11 +52,11 @@ void CheckFrame(SZigbeeCom& zb, int r, int devNo, const uint8_t* frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static PtyLine line(kPort);
+  platform::SerialMemoryLine& line = Line();
   // A coordinator of its own for every input (node table and node buffers
-  // start empty), on the one port of the run: opening a terminal costs more
-  // than an input's work, and a coordinator opened on the port it already
-  // holds keeps it.
+  // start empty), on the one port of the run: looking the port's path up
+  // costs more than an input's work, and a coordinator opened on the port it
+  // already holds keeps it.
   static LPSTDCom port;
   int counter = 0;
   auto zb = std::make_unique<SZigbeeCom>();
@@ -52,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t head = data[pos++];
     size_t n = size_t(head % 64) + 1;
     if (n > size - pos) n = size - pos;
-    if (n > 0 && !line.Deliver(data + pos, n)) return 0;
+    line.Put(data + pos, n);
     delivered += n;
     pos += n;
     const int polls = head >> 6;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/serial_memory_line.h"
+
 namespace platform {
 
 namespace {
@@ -45,6 +47,7 @@ SerialPort::~SerialPort() { Close(); }
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      mem_(std::exchange(other.mem_, nullptr)),
       path_(std::move(other.path_)),
       err_(other.err_),
       errText_(std::move(other.errText_)) {}
@@ -53,6 +56,7 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    mem_ = std::exchange(other.mem_, nullptr);
     path_ = std::move(other.path_);
     err_ = other.err_;
     errText_ = std::move(other.errText_);
@@ -78,6 +82,12 @@ bool SerialPort::Open(const std::string& path) {
   path_ = path;
   err_ = SerialError::None;
   errText_.clear();
+  if (SerialMemoryLine* line = SerialMemoryLine::Find(path)) {
+    if (line->m_Held) return fail(SerialError::Busy, EBUSY);
+    line->m_Held = true;
+    mem_ = line;
+    return true;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
@@ -123,6 +133,10 @@ bool SerialPort::Open(const std::string& path) {
 }
 
 void SerialPort::Close() {
+  if (mem_) {
+    mem_->m_Held = false;
+    mem_ = nullptr;
+  }
   if (fd_ < 0) return;
   // The exclusive flag lives on the tty, not on our descriptor: a pty
   // whose other side stays open would keep refusing everyone else.
@@ -132,10 +146,14 @@ void SerialPort::Close() {
 }
 
 bool SerialPort::Configure(const SerialSettings& s) {
-  if (fd_ < 0) return fail(SerialError::NotOpen, 0);
+  if (!IsOpen()) return fail(SerialError::NotOpen, 0);
   if (s.dataBits < 5 || s.dataBits > 8 || s.stopBits == SerialStopBits::OneAndHalf ||
       s.baud == 0 || s.parity > SerialParity::Space || s.stopBits > SerialStopBits::Two)
     return fail(SerialError::Unsupported, 0);
+  if (mem_) {
+    mem_->m_Settings = s;
+    return true;
+  }
 
   struct termios2 old {};
   if (!GetTermios(fd_, old)) return fail(SerialError::Io, errno);
@@ -173,7 +191,13 @@ bool SerialPort::Configure(const SerialSettings& s) {
   return true;
 }
 
-bool SerialPort::GetSettings(SerialSettings& s) const { return GetSettingsOf(fd_, s); }
+bool SerialPort::GetSettings(SerialSettings& s) const {
+  if (mem_) {
+    s = mem_->m_Settings;
+    return true;
+  }
+  return GetSettingsOf(fd_, s);
+}
 
 bool SerialPort::GetSettingsOf(int fd, SerialSettings& s) {
   struct termios2 t {};
@@ -196,6 +220,7 @@ bool SerialPort::GetSettingsOf(int fd, SerialSettings& s) {
 }
 
 int SerialPort::Queued() const {
+  if (mem_) return mem_->Queued();
   if (fd_ < 0) {
     fail(SerialError::NotOpen, 0);
     return -1;
@@ -217,6 +242,7 @@ int SerialPort::Queued() const {
 }
 
 int SerialPort::Read(uint8_t* buf, size_t n) {
+  if (mem_) return mem_->take(buf, n);
   if (fd_ < 0) {
     fail(SerialError::NotOpen, 0);
     return -1;
@@ -233,6 +259,10 @@ int SerialPort::Read(uint8_t* buf, size_t n) {
 }
 
 int SerialPort::Write(const uint8_t* buf, size_t n) {
+  if (mem_) {
+    mem_->m_Out.insert(mem_->m_Out.end(), buf, buf + n);
+    return int(n);
+  }
   if (fd_ < 0) {
     fail(SerialError::NotOpen, 0);
     return -1;
@@ -265,6 +295,10 @@ int SerialPort::Write(const uint8_t* buf, size_t n) {
 }
 
 bool SerialPort::PurgeRx() {
+  if (mem_) {
+    mem_->purge();
+    return true;
+  }
   if (fd_ < 0) return fail(SerialError::NotOpen, 0);
   if (ioctl(fd_, TCFLSH, TCIFLUSH) != 0) return failOnPort(SerialError::Io, errno);
   return true;

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class SerialMemoryLine;
+
 enum class SerialParity : uint8_t { None, Odd, Even, Mark, Space };
 enum class SerialStopBits : uint8_t { One, OneAndHalf, Two };
 
@@ -46,10 +48,11 @@ class SerialPort {
 
   // Opens `path` for reading and writing, exclusively, in raw mode, without
   // waiting for carrier. An open port is closed first. False on failure
-  // (see LastError); the port then stays closed.
+  // (see LastError); the port then stays closed. A path that names a
+  // SerialMemoryLine opens that line.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || mem_ != nullptr; }
   // The path of the last Open (kept after Close, for messages).
   const std::string& Path() const { return path_; }
   int Fd() const { return fd_; }
@@ -87,6 +90,7 @@ class SerialPort {
   bool failOnPort(SerialError other, int sysErr) const;
 
   int fd_ = -1;
+  SerialMemoryLine* mem_ = nullptr;  // a line in memory instead of a terminal
   std::string path_;
   // Asking how many bytes wait changes no port, but may find it gone.
   mutable SerialError err_ = SerialError::None;
