@@ -239,7 +239,6 @@ void BM_LanTickWithPauses(benchmark::State& state) {
   SMonitorDevice& mon = b.mon;
   const BareSocket& bare = b.bare;
   SEthernet& net = mon.m_Ethernet;
-  int devNo = -1;
   auto seconds = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
   };
@@ -254,7 +253,7 @@ void BM_LanTickWithPauses(benchmark::State& state) {
       decoded += mon.ReadAndProcess(n, &sample) == kvt::kReplyData;
       platform::SleepMs(1);
     }
-    net.ReadData(devNo);
+    mon.DrainTransports([](int, int) {});
     benchmark::DoNotOptimize(net.ReadDropped());
     const auto t1 = Clock::now();
     b.Burst(bare.port);
