@@ -13,6 +13,8 @@ const char* const kMsgOldTooSmall =
     "标定失败：初始值太小误差容易太大，请用大于20ug/m^3进行标定，请检查！";
 const char* const kMsgRatio = "标定失败：标定差异太大，请检查！";
 const char* const kMsgScaleFailed = "标定失败：标定后的参数超出范围，未写入设备，请检查！";
+const char* const kMsgAcquisitionStopped = "采集已停止，请先开始采集再标定";
+const char* const kTextAcquisitionStartedForWrite = "已开始采集以完成标定写入";
 const char* const kMsgCycleMinutes = "Please Input Integer : 0-30";
 
 namespace {

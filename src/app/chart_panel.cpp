@@ -54,6 +54,7 @@ void ChartPanel::setBackground(platform::Rgb c) { chart_->setBackgroundBrush(QCo
 
 std::string ChartPanel::titleText() const { return chart_->title().toStdString(); }
 std::string ChartPanel::bottomTitle() const { return x_->titleText().toStdString(); }
+double ChartPanel::xMin() const { return x_->min(); }
 double ChartPanel::xMax() const { return x_->max(); }
 
 std::vector<std::string> ChartPanel::bottomTexts() const {

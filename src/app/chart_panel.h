@@ -43,6 +43,7 @@ class ChartPanel : public QWidget {
   // What the panel shows, for the window's own checks and for tests.
   std::string titleText() const;
   std::string bottomTitle() const;
+  double xMin() const;
   double xMax() const;
   // The texts under the bottom axis (empty while it shows plain numbers).
   std::vector<std::string> bottomTexts() const;

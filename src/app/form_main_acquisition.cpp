@@ -637,6 +637,9 @@ void TFormMain::TimerRecordTimer() {
   const int count = md.GetDeviceCount();
   if (count > static_cast<int>(md.m_Decode.m_DataFrames)) return;
   for (int n = 0; n < count; ++n) {
+    // Recordings and computed results take no samples: they keep what
+    // they hold, as they do when timed recording starts.
+    if (!RecordsLive(n)) continue;
     SRecordData* s = LiveStore(n);
     if (!s) {
       NoteSlotOverflow();

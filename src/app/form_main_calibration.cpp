@@ -168,6 +168,11 @@ void TFormMain::ButtonScaleCalibrateClick() {
     return;
   }
   const calmath::RefResult ref = calmath::CheckReference(newText, old);
+  if (ref.check == calmath::RefCheck::kOldTooSmall && !Timer1->Enabled()) {
+    // Nothing keeps the current value up to date while acquisition stops.
+    platform::ShowMessage(calmath::kMsgAcquisitionStopped);
+    return;
+  }
   if (ref.check != calmath::RefCheck::kOk) {
     platform::ShowMessage(calmath::RefusalText(ref.check));
     return;
@@ -219,11 +224,13 @@ void TFormMain::TabSheet26Show() {
 void TFormMain::Button13Click() { m_MonitorDevice->SetFrameFormatAll(2); }
 
 void TFormMain::SendMapToDevice(int n) {
-  // Paused for the write; stopped by the operator, it stays stopped.
+  // Paused for the write, then running whatever it was before: the tick
+  // reads the device's echoes and sends the remaining points.
   const bool running = Timer1->Enabled();
   Timer1->SetEnabled(false);
   m_MonitorDevice->WriteMap(n);
-  Timer1->SetEnabled(running);
+  Timer1->SetEnabled(true);
+  if (!running) LabelTaskInfo1->setText(Q(calmath::kTextAcquisitionStartedForWrite));
 }
 
 void TFormMain::ButtonScaleBDClick() {

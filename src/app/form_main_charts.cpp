@@ -126,6 +126,30 @@ double LongestLiveCurve(const TFormMain& f) {
   return static_cast<double>(n);
 }
 
+// The x range of the shown live series when one of them has x values of its
+// own (a scatter plot); false while every x is a point number.
+bool OwnXRange(const TFormMain& f, double& mn, double& mx) {
+  bool own = false;
+  mn = std::numeric_limits<double>::max();
+  mx = std::numeric_limits<double>::lowest();
+  for (int k = app::kFirstLiveSeries; k <= app::kLastLiveSeries; ++k) {
+    const platform::ChartSeries& s = f.Series[size_t(k)];
+    if (!s.active() || s.count() == 0) continue;
+    if (s.xIsIndex()) {
+      mn = std::min(mn, 0.0);
+      mx = std::max(mx, static_cast<double>(s.count() - 1));
+      continue;
+    }
+    own = true;
+    for (float x : s.xs()) {
+      if (!std::isfinite(x)) continue;
+      mn = std::min(mn, static_cast<double>(x));
+      mx = std::max(mx, static_cast<double>(x));
+    }
+  }
+  return own && mn <= mx;
+}
+
 // Changes whenever a chart model or any series changed.
 uint64_t ChartDigest(const TFormMain& f) {
   uint64_t digest = f.DBChartDataModel.version * 31 + f.ChartMappModel.version + f.Series910.version();
@@ -242,10 +266,16 @@ void TFormMain::RequestChartRefresh() {
 void TFormMain::ApplyChartModels() {
   m_ChartRefreshPending = false;
   if (!DBChartData || !ChartMapp) return;
-  const double longest = LongestLiveCurve(*this);
-  DBChartData->apply(DBChartDataModel, 0, std::max(1.0, longest - 1), 0, 1);
-
   double xmn, xmx, ymn, ymx;
+  if (OwnXRange(*this, xmn, xmx)) {
+    Widen(xmn, xmx);
+  } else {
+    xmn = 0;
+    xmx = std::max(1.0, LongestLiveCurve(*this) - 1);
+  }
+  DBChartData->apply(DBChartDataModel, xmn, xmx, 0, 1);
+
+
   if (!DataRange(*this, app::kFirstMapSeries, app::kLastPointSeries, xmn, xmx, ymn, ymx))
     xmn = ymn = 0, xmx = ymx = 100;
   Widen(xmn, xmx);

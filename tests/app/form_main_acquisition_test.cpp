@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -434,6 +435,67 @@ TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceFramesCameIn) {
   EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 1);
   EXPECT_EQ(w.LiveStore(1)->m_LastIndex, 1);
   EXPECT_EQ(w.LiveStore(0)->m_Records[1].m_PM25, 77);
+}
+
+// Timed recording takes the current sample of each sensor that records
+// live; an opened recording and an analysis result stay as they were, in
+// memory and in the files "保存所有到文件数据目录" writes.
+TEST_F(AcquisitionTest, TimedRecordingRecordsOnlyTheDevicesThatRecordLive) {
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  testsupport::PtySensor& sensor = addSensor(3, 240);  // 19-byte data frames
+  ASSERT_TRUE(md.m_Coms.AddCom(3, 240, ""));
+  SRecordData old;
+  for (int k = 1; k <= 12; ++k) {
+    SAirData a{};
+    a.m_PM25 = uint16_t(7000 + k);
+    ASSERT_TRUE(SRecordData_AppendRecord(&old, a));
+  }
+  const std::string file = platform::ProgramPath("old.str");
+  ASSERT_GT(SRecordData_SaveToFile(&old, file), 0);
+  const int recording = w.OpenRecordingDevice(file);
+  ASSERT_EQ(recording, 1);
+  SRecordData* result = w.ComputedStore(0, true);
+  ASSERT_NE(result, nullptr);
+  fillStore(result, 30, 250);
+  ASSERT_EQ(md.GetDeviceCount(), 3);
+
+  // Three frames: as many data frames as devices.
+  for (int k = 1; k <= 3; ++k) {
+    ASSERT_TRUE(sensor.sim.sendData(uint16_t(1000 + k), 0));
+    ASSERT_TRUE(tickUntil([&] { return testsupport::StoreValues(w.LiveStore(0)).size() == size_t(k); }));
+  }
+  ASSERT_GE(md.m_Decode.m_DataFrames, 3u);
+  w.EditTimeMSCount->setText("1000");
+  w.CheckBoxTimeMSCount->setChecked(true);
+  const std::vector<int> recorded = testsupport::StoreValues(w.LiveStore(0));
+  const std::vector<int> opened = testsupport::StoreValues(w.LiveStore(recording));
+  const std::vector<int> computed = testsupport::StoreValues(result);
+  ASSERT_EQ(opened, testsupport::ValueRun(7, 1, 12));
+  ASSERT_EQ(computed.size(), 30u);
+
+  const int ticks = 5;
+  for (int k = 0; k < ticks; ++k) w.TimerRecordTimer();
+  std::vector<int> expected = recorded;
+  expected.insert(expected.end(), size_t(ticks), 1003);
+  EXPECT_EQ(testsupport::StoreValues(w.LiveStore(0)), expected);
+  EXPECT_EQ(testsupport::StoreValues(w.LiveStore(recording)), opened);
+  EXPECT_EQ(testsupport::StoreValues(result), computed);
+
+  rec.clear();
+  w.MnSaveAllFilesToParentFilesClick();
+  EXPECT_TRUE(rec.texts().empty());
+  std::vector<std::vector<int>> saved;
+  for (const std::string& f : testsupport::FilesIn(platform::ProgramPath("PCUsbData"))) {
+    if (!endsWith(f, ".str")) continue;
+    std::unique_ptr<SRecordData> s(SRecordData_New());
+    ASSERT_GE(SRecordData_LoadFromFile(s.get(), f), 0) << f;
+    saved.push_back(testsupport::StoreValues(s.get()));
+  }
+  std::sort(saved.begin(), saved.end());
+  std::vector<std::vector<int>> want = {expected, opened, computed};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(saved, want);
 }
 
 TEST_F(AcquisitionTest, MeasurementRepliesByRecordingModeAndCloudFlag) {

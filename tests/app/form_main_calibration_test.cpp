@@ -8,13 +8,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 
 #include "app/calibration_math.h"
+#include "app/modal_hook.h"
 #include "form_main_fixture.h"
 #include "platform/number_text.h"
 
 using testsupport::Bytes;
+using testsupport::FilesIn;
 using testsupport::FormMainTest;
 using testsupport::PtySensor;
 using testsupport::SimSensor;
@@ -37,14 +40,33 @@ std::vector<int> PointsOf(const SimSensor& sim, uint8_t cmd) {
 
 class CalibrationTest : public FormMainTest {
  protected:
+  void TearDown() override {
+    app::ResetModalHooks();
+    FormMainTest::TearDown();
+  }
+
   // A window with `models.size()` serial sensors (ports 20..), each with an
-  // id of its own that the window has read; map type 2 in force.
+  // id of its own that the window has read; map type 2 in force,
+  // acquisition running.
   TFormMain& bench(const std::vector<uint8_t>& models) {
     TFormMain& w = make();
     openReadSensors(models, 20, 0x1A, 0x20);
     w.m_MonitorDevice->m_MapType = 2;
+    w.N18Click();  // "开始采集"
     rec.clear();
     return w;
+  }
+
+  // Ticks as the running program does: only while the acquisition timer
+  // is on; until a message came or `maxTicks` ran.
+  void tickWhileRunning(int maxTicks) {
+    for (int k = 0; k < maxTicks && !anyMessage(); ++k) {
+      WaitFor([] { return false; }, 2);
+      pollSensors();
+      WaitFor([] { return false; }, 2);
+      if (form->Timer1->Enabled()) form->Timer1Timer();
+      platform::FlushMessages();
+    }
   }
 
   // One acquisition tick after the sensors answered; `advanceMs` of time
@@ -174,6 +196,118 @@ TEST_F(CalibrationTest, UserCalibrationAcceptanceTable) {
     EXPECT_EQ(md.GetStep(), 0);
     EXPECT_TRUE(simHoldsHostMap(0));
     for (int p = 0; p < 5; ++p) EXPECT_EQ(dev->m_MapStatus[0][p], 2) << p;
+  }
+}
+
+// The device's echoes are read by the acquisition tick: a map write started
+// while acquisition is stopped switches it on, says so, and runs to its end.
+TEST_F(CalibrationTest, AMapWriteStartedWhileAcquisitionIsStoppedRunsToItsEnd) {
+  struct Case {
+    const char* name;
+    bool viaMapFiles;  // stopped by "读取设备对应的参数文件..." rather than "停止采集"
+    bool zero;         // the zero calibration rather than "标定为："
+  };
+  const Case cases[] = {
+      {"停止采集, 标定为：", false, false},
+      {"停止采集, zero calibration", false, true},
+      {"读取设备对应的参数文件..., zero calibration", true, true},
+      {"读取设备对应的参数文件..., 标定为：", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = bench({220, 220});
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    for (int n = 0; n < 2; ++n) md.GetDevice(n)->m_StepDone = 1;
+    w.CheckBoxAllDevice->setChecked(true);
+    if (c.viaMapFiles) {
+      w.MnLoadBDFileClick();
+      const std::vector<std::string> files = FilesIn(platform::ProgramPath("PCUsbData"));
+      ASSERT_FALSE(files.empty());
+      app::modalHooks().openFileNames = [files](const std::string&, const std::string&, const std::string&) {
+        return files;
+      };
+      w.ReadTheDevMapClick();
+      const std::vector<std::string> told = rec.texts();
+      ASSERT_TRUE(std::any_of(told.begin(), told.end(),
+                              [](const std::string& t) { return t.rfind("Read MappXY Count=", 0) == 0; }));
+    } else {
+      w.N13Click();  // "停止采集"
+    }
+    ASSERT_FALSE(w.Timer1->Enabled());
+    rec.clear();
+    w.LabelTaskInfo1->setText("before");
+
+    if (c.zero) {
+      w.ButtonScaleBDClick();
+    } else {
+      // The value shown when acquisition stopped, and Yes to the question.
+      rec.defaultAnswer = true;
+      calibrate(0, "100", "120");
+      ASSERT_EQ(rec.entries().size(), 1u);
+      ASSERT_TRUE(rec.entries()[0].question);
+    }
+    EXPECT_TRUE(w.Timer1->Enabled());
+    EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), calmath::kTextAcquisitionStartedForWrite);
+
+    tickWhileRunning(120);
+    EXPECT_EQ(messages(), std::vector<std::string>{"PM2.5标定设置完成！"});
+    EXPECT_EQ(md.GetStep(), 0);
+    const std::vector<int> written = c.zero ? std::vector<int>{0, 1} : std::vector<int>{0};
+    for (int n : written) {
+      EXPECT_TRUE(simHoldsHostMap(n)) << n;
+      for (int p = 0; p < 5; ++p) EXPECT_EQ(md.GetDevice(n)->m_MapStatus[0][p], 2) << n << "/" << p;
+    }
+    EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "完成设置标定参数...");
+    EXPECT_TRUE(w.Timer1->Enabled());
+    form.reset();
+    sensors.clear();
+    app::ResetModalHooks();
+    std::filesystem::remove_all(platform::ProgramPath("PCUsbData"));
+  }
+}
+
+// A map write while acquisition runs leaves the status line to the step.
+TEST_F(CalibrationTest, AMapWriteWhileAcquisitionRunsSaysNothingOfIt) {
+  TFormMain& w = bench({220});
+  w.LabelTaskInfo1->setText("before");
+  rec.defaultAnswer = true;
+  calibrate(0, "100", "120");
+  EXPECT_TRUE(w.Timer1->Enabled());
+  EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "before");
+}
+
+// "用户标定" while acquisition is stopped shows no current value: the
+// operator is told that acquisition is stopped, not that the value is too
+// small. Running, a value below 20 is refused as before.
+TEST_F(CalibrationTest, UserCalibrationWithoutACurrentValueWhileStoppedSaysAcquisitionIsStopped) {
+  struct Case {
+    bool running;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, calmath::kMsgAcquisitionStopped}, Case{true, calmath::kMsgOldTooSmall}}) {
+    SCOPED_TRACE(c.running);
+    TFormMain& w = bench({220});
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    if (!c.running) w.N13Click();
+    md.m_CurrentDevice = 0;
+    md.GetDevice(0)->m_ScrambleState = 255;
+    w.m_DisplayMode = 7;
+    const CalMap before = *md.GetDevice(0)->GetMap(2);
+    w.TabSheet26Show();
+    ASSERT_TRUE(w.ButtonScaleCalibrate->isEnabled());
+    EXPECT_EQ(w.LabelOldPM25->text().toStdString(), "当前PM25=");
+    EXPECT_EQ(w.EditOldPM25->text().toStdString(), "0.0");
+    w.EditNewPM25->setText("35");
+    rec.defaultAnswer = true;
+    rec.clear();
+    w.ButtonScaleCalibrate->click();
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(rec.entries().size(), 1u);  // no question
+    EXPECT_EQ(std::memcmp(&before, md.GetDevice(0)->GetMap(2), sizeof before), 0);
+    EXPECT_EQ(md.GetStep(), 0);
+    EXPECT_EQ(w.Timer1->Enabled(), c.running);
+    form.reset();
+    sensors.clear();
   }
 }
 

@@ -1,7 +1,11 @@
 // The main window's file commands against a temporary program directory:
 // recordings saved and opened again, map files written and matched back to
 // their devices, the CSV export, and failed saves that must be reported.
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -496,6 +500,73 @@ TEST_F(FormMainFilesTest, ReferenceLogAgainstARecording) {
   w.N5Click();
   EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(w.Series[1].count(), 100u);
+}
+
+// "Dylos-X-Y散点图" puts each point at the device's 1 um count, about 1200
+// in real air: the bottom axis spans the points and they reach the screen.
+// Going back to the device curves brings back their axis.
+TEST_F(FormMainFilesTest, TheScatterPlotsBottomAxisSpansItsPoints) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> counts;  // the device's 1 um counts
+  };
+  const Case cases[] = {
+      {"real air", {1180, 1215, 1262, 1233, 1199, 1241}},
+      {"one point", {1207}},
+      {"every x the same", {1200, 1200, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormMain& w = makeWithDevices(1);
+    w.DBChartData->resize(800, 500);
+    w.DBChartData->show();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < c.counts.size(); ++i)
+      lines.push_back("12/01/14 10:0" + std::to_string(i) + ", " + std::to_string(900 + 37 * i) + ", 56");
+    const std::string log = platform::ProgramPath("dylos.txt");
+    ASSERT_TRUE(platform::SaveTextLines(log, lines));
+    chooseFiles({log});
+    w.MnOpenDylosFile->trigger();
+    w.N3->trigger();
+    SRecordData src;
+    for (uint16_t count : c.counts) {
+      SAirData a{};
+      a.m_Count1um = count;
+      ASSERT_TRUE(SRecordData_AppendRecord(&src, a));
+    }
+    const std::string str = platform::ProgramPath("dev.str");
+    ASSERT_GT(SRecordData_SaveToFile(&src, str), 0);
+    chooseFiles({str});
+    w.MnOpenKVTFiles->trigger();
+
+    w.XY1->trigger();
+    const platform::ChartSeries& dots = w.Series[5];
+    ASSERT_EQ(dots.count(), c.counts.size());
+    const double lo = *std::min_element(c.counts.begin(), c.counts.end());
+    const double hi = *std::max_element(c.counts.begin(), c.counts.end());
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    EXPECT_LE(w.DBChartData->xMin(), lo);
+    EXPECT_GE(w.DBChartData->xMax(), hi);
+    EXPECT_LE(w.DBChartData->xMax() - w.DBChartData->xMin(), std::max(2.0, hi - lo));
+    const QImage img = w.DBChartData->grabImage();
+    int red = 0;
+    for (int py = 0; py < img.height(); ++py)
+      for (int px = 0; px < img.width(); ++px) {
+        const QColor q = img.pixelColor(px, py);
+        red += q.red() > 200 && q.green() < 60 && q.blue() < 60;
+      }
+    EXPECT_GT(red, 10);
+
+    // The PM2.5 curves: point numbers again, up to the longest curve.
+    w.MnPM252->trigger();
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    size_t longest = 0;
+    for (int k = 1; k <= 50; ++k) longest = std::max(longest, w.Series[size_t(k)].count());
+    ASSERT_GT(longest, 1u);
+    EXPECT_EQ(w.DBChartData->xMin(), 0.0);
+    EXPECT_EQ(w.DBChartData->xMax(), double(longest - 1));
+    form.reset();
+  }
 }
 
 TEST_F(FormMainFilesTest, ScaleTrackBarsCopyTheScalePosition) {

@@ -330,9 +330,10 @@ TEST_F(OpenRecordingsTest, OpenedRecordingsGetDevicesOfTheirOwnAndSavedFilesThei
   expectLiveStoresOwnFrames();
 }
 
-// Opening, saving, exporting and writing maps leave acquisition as the
-// operator set it: running, it goes on and no frame a sensor sends is left
-// unrecorded; after "停止采集" it stays stopped.
+// Opening, saving and exporting leave acquisition as the operator set it:
+// running, it goes on and no frame a sensor sends is left unrecorded; after
+// "停止采集" it stays stopped. A map write needs the tick for the device's
+// echoes: it goes on running, and switches acquisition on when stopped.
 TEST_F(OpenRecordingsTest, FileCommandsAndMapWritesLeaveAcquisitionAsTheOperatorSetIt) {
   TFormMain& w = start();
   ASSERT_TRUE(w.Timer1->Enabled());
@@ -348,15 +349,16 @@ TEST_F(OpenRecordingsTest, FileCommandsAndMapWritesLeaveAcquisitionAsTheOperator
   struct Command {
     const char* name;
     std::function<void()> run;
+    bool startsAcquisition;  // when it was stopped
   };
   const Command commands[] = {
-      {"打开文件...", [&] { chooseFiles({other}); w.MnOpenStrFilesClick(); }},
-      {"打开str文件到设备..", [&] { chooseFiles({other}); w.MnOpenDataToDeviceClick(); }},
-      {"读取设备对应的数据记录文件...", [&] { chooseFiles({belonging}); w.N19Click(); }},
-      {"保存到文件...", [&] { saveName(platform::ProgramPath("chosen/x.str")); w.MnSaveStrFilesClick(); }},
-      {"保存所有到文件数据目录", [&] { w.MnSaveAllFilesToParentFilesClick(); }},
-      {"导出到Excel文件", [&] { saveName(platform::ProgramPath("out.csv")); w.MnSaveToTxtClick(); }},
-      {"map write", [&] { w.ButtonScaleBDClick(); }},
+      {"打开文件...", [&] { chooseFiles({other}); w.MnOpenStrFilesClick(); }, false},
+      {"打开str文件到设备..", [&] { chooseFiles({other}); w.MnOpenDataToDeviceClick(); }, false},
+      {"读取设备对应的数据记录文件...", [&] { chooseFiles({belonging}); w.N19Click(); }, false},
+      {"保存到文件...", [&] { saveName(platform::ProgramPath("chosen/x.str")); w.MnSaveStrFilesClick(); }, false},
+      {"保存所有到文件数据目录", [&] { w.MnSaveAllFilesToParentFilesClick(); }, false},
+      {"导出到Excel文件", [&] { saveName(platform::ProgramPath("out.csv")); w.MnSaveToTxtClick(); }, false},
+      {"map write", [&] { w.ButtonScaleBDClick(); }, true},
   };
   w.CheckBoxAllDevice->setChecked(true);
   for (const Command& c : commands) {
@@ -367,11 +369,11 @@ TEST_F(OpenRecordingsTest, FileCommandsAndMapWritesLeaveAcquisitionAsTheOperator
   }
   expectLiveStoresOwnFrames();
 
-  w.N13Click();  // "停止采集"
   for (const Command& c : commands) {
     SCOPED_TRACE(std::string("stopped: ") + c.name);
+    w.N13Click();  // "停止采集"
     c.run();
-    EXPECT_FALSE(w.Timer1->Enabled());
+    EXPECT_EQ(w.Timer1->Enabled(), c.startsAcquisition);
   }
   app::ResetModalHooks();
 }
