@@ -275,7 +275,6 @@ void TFormMain::ApplyChartModels() {
   }
   DBChartData->apply(DBChartDataModel, xmn, xmx, 0, 1);
 
-
   if (!DataRange(*this, app::kFirstMapSeries, app::kLastPointSeries, xmn, xmx, ymn, ymx))
     xmn = ymn = 0, xmx = ymx = 100;
   Widen(xmn, xmx);
