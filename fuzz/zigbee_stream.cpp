@@ -56,8 +56,8 @@ platform::SerialMemoryLine& MemoryLine() {
 
 using DeviceFrame = std::array<uint8_t, zigbee::kDeviceFrameSize>;
 
-// The nodes of a built line. Their address bytes are the frames' own start,
-// end, head and tail bytes, which must never be taken for them.
+// The nodes of a built line. Three addresses are made of the frames' own
+// start, end, head and tail bytes, which must never be taken for them.
 constexpr uint16_t kAddresses[] = {0x7E7E, 0xCEAA, 0x00AB, 0x1234};
 constexpr int kNodes = int(std::size(kAddresses));
 constexpr int kMaxCoordinatorFrames = 40;
