@@ -1,16 +1,27 @@
 // Bytes arriving at the ZigBee coordinator's serial port in pieces of any
 // size, taken by the coordinator's own receive path (the port appends and
 // cuts, the node buffers cut device frames) through the manager's poll and
-// the bare receive in any order. Every device frame handed out is whole and
-// belongs to a listed node, every byte delivered is read, and once the line
-// falls silent nothing is left that a poll could still cut. The port is a
-// real one opened on a serial line in memory, so each piece arrives at once.
+// the bare receive in any order. The port is a real one opened on a serial
+// line in memory, so each piece arrives at once.
+//
+// The input's first byte chooses what arrives. Even: the rest of the input
+// as it is; every device frame handed out is whole and belongs to a listed
+// node. Odd: a line of whole coordinator frames built from the input, to a
+// few nodes; then every device frame those frames carry is handed out
+// exactly once, in order, for its node, and nothing else is. Either way
+// every byte delivered is read, and once the line falls silent nothing is
+// left that a poll could still cut.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devices/zigbee_com.h"
 #include "fuzz_input.h"
@@ -26,7 +37,7 @@ constexpr int kMaxPieces = 64;
 constexpr int kMaxDrain = 1 << 14;  // far above what 4 KiB of input can need
 
 // The coordinator's port number stands for a line in memory.
-platform::SerialMemoryLine& Line() {
+platform::SerialMemoryLine& MemoryLine() {
   static platform::SerialMemoryLine line("memory:zigbee-coordinator");
   static const bool mapped = [] {
     char dir[] = "/tmp/wbfuzz-zigbee-XXXXXX";
@@ -43,16 +54,149 @@ platform::SerialMemoryLine& Line() {
   return line;
 }
 
-void CheckFrame(SZigbeeCom& zb, int r, int devNo, const uint8_t* frame) {
-  if (r != 19 && r != 0 && r != -1) std::abort();
-  if (r == 19 && (frame[0] != 0xAA || frame[18] != 0xAB || zb.FindDeviceById(devNo) == nullptr)) std::abort();
-  if (zb.m_Port.RxFill() > LPSTDCom::kRxCapacity) std::abort();
+using DeviceFrame = std::array<uint8_t, zigbee::kDeviceFrameSize>;
+
+// The nodes of a built line. Three addresses are made of the frames' own
+// start, end, head and tail bytes, which must never be taken for them.
+constexpr uint16_t kAddresses[] = {0x7E7E, 0xCEAA, 0x00AB, 0x1234};
+constexpr int kNodes = int(std::size(kAddresses));
+constexpr int kMaxCoordinatorFrames = 40;
+
+// A line of whole coordinator frames and what the coordinator must make of
+// it: the device frames each node's frames carry, in order.
+struct BuiltLine {
+  std::vector<uint8_t> bytes;
+  std::vector<DeviceFrame> expected[kNodes];
+  int nodesHeard = 0;  // nodes with a frame that is cut
+};
+
+// Builds a line from the input: a count of coordinator frames, then for
+// each a control byte (node: low two bits; a status frame without address
+// when bits 2-4 are all set) and a length; each node's frames carry, cut
+// anywhere, a run of whole device frames whose contents the input gives.
+BuiltLine BuildLine(ByteReader& in) {
+  struct Sent {
+    size_t length = 0;
+    int node = -1;  // -1: a status frame
+    int deviceBytes = 0;
+  };
+  std::vector<uint8_t> nodeBytes[kNodes];  // each node's device frames, back to back
+  std::vector<DeviceFrame> made[kNodes];
+  size_t used[kNodes] = {};
+  std::vector<Sent> sent;
+  BuiltLine line;
+  const int count = 1 + in.byte() % kMaxCoordinatorFrames;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t control = in.byte();
+    const size_t begin = line.bytes.size();
+    line.bytes.push_back(zigbee::kFrameStart);
+    if (((control >> 2) & 7) == 7) {
+      const int len = 1 + in.byte() % (zigbee::kMinRoutedLength - 1);
+      line.bytes.push_back(uint8_t(len));
+      for (int k = 0; k < len - 1; ++k) line.bytes.push_back(in.byte());
+      line.bytes.push_back(zigbee::kFrameEnd);
+      sent.push_back({line.bytes.size() - begin, -1, 0});
+      continue;
+    }
+    const int node = control & 3;
+    const int n = in.byte() % (zigbee::kMaxNodeBytes + 1);
+    while (nodeBytes[node].size() - used[node] < size_t(n)) {
+      DeviceFrame f{};
+      f[0] = 0xAA;
+      in.fill(f.data() + 1, f.size() - 2);
+      f[f.size() - 1] = 0xAB;
+      made[node].push_back(f);
+      nodeBytes[node].insert(nodeBytes[node].end(), f.begin(), f.end());
+    }
+    line.bytes.push_back(uint8_t(zigbee::kMinRoutedLength + n));
+    line.bytes.push_back(uint8_t(kAddresses[node] & 0xFF));
+    line.bytes.push_back(uint8_t(kAddresses[node] >> 8));
+    line.bytes.push_back(control);  // the node number
+    const auto from = nodeBytes[node].begin() + std::ptrdiff_t(used[node]);
+    line.bytes.insert(line.bytes.end(), from, from + n);
+    used[node] += size_t(n);
+    line.bytes.push_back(zigbee::kFrameEnd);
+    sent.push_back({line.bytes.size() - begin, node, n});
+  }
+  // The port cuts only while enough bytes are held: frames at the end of
+  // the line shorter than that together are never cut.
+  size_t after = line.bytes.size();
+  size_t delivered[kNodes] = {};
+  bool heard[kNodes] = {};
+  for (const Sent& f : sent) {
+    if (after < size_t(zigbee::kMinHeldToCut)) break;
+    after -= f.length;
+    if (f.node < 0) continue;
+    delivered[f.node] += size_t(f.deviceBytes);
+    heard[f.node] = true;
+  }
+  for (int k = 0; k < kNodes; ++k) {
+    line.nodesHeard += heard[k] ? 1 : 0;
+    const size_t whole = delivered[k] / zigbee::kDeviceFrameSize;
+    line.expected[k].assign(made[k].begin(), made[k].begin() + std::ptrdiff_t(whole));
+  }
+  return line;
 }
+
+class Checker {
+ public:
+  Checker(SZigbeeCom& zb, const BuiltLine* line) : zb_(zb), line_(line) {}
+
+  void Frame(int r, int devNo, const uint8_t* frame) {
+    if (r != 19 && r != 0 && r != -1) std::abort();
+    if (zb_.m_Port.RxFill() > LPSTDCom::kRxCapacity) std::abort();
+    if (r == 0) return;
+    const KVTDeviceInfo* dev = zb_.FindDeviceById(devNo);
+    if (!line_) {
+      if (r == 19 && (frame[0] != 0xAA || frame[18] != 0xAB || dev == nullptr)) std::abort();
+      return;
+    }
+    // Whole frames only: no node buffer may overflow.
+    if (r != 19 || dev == nullptr) std::abort();
+    const int node = NodeOf(dev->m_ZigbeeAddr);
+    const auto& want = line_->expected[node];
+    if (next_[node] >= want.size()) std::abort();
+    if (std::memcmp(frame, want[next_[node]].data(), want[next_[node]].size()) != 0) std::abort();
+    ++next_[node];
+  }
+
+  // Once the line is drained: every frame came out, for its node.
+  void Drained() const {
+    if (!line_) return;
+    for (int k = 0; k < kNodes; ++k)
+      if (next_[k] != line_->expected[k].size()) std::abort();
+    if (zb_.GetDeviceCount() != line_->nodesHeard) std::abort();
+  }
+
+ private:
+  static int NodeOf(uint16_t address) {
+    for (int k = 0; k < kNodes; ++k)
+      if (kAddresses[k] == address) return k;
+    std::abort();
+  }
+
+  SZigbeeCom& zb_;
+  const BuiltLine* line_;
+  size_t next_[kNodes] = {};
+};
+
+// One poll of the coordinator: the manager's, or the bare receive.
+void Poll(SZigbeeCom& zb, Checker& check, bool receive) {
+  uint8_t frame[zigbee::kMaxFrame];
+  int devNo = -1;
+  const int r = receive ? zb.ReceiveFrame(devNo, frame) : zb.PollFrame(devNo, frame);
+  check.Frame(r, devNo, frame);
+}
+
+// A piece's head byte: its length (low six bits + 1) and how many polls
+// follow it (top two bits), the bare receive on odd counts.
+size_t PieceLength(uint8_t head) { return size_t(head % 64) + 1; }
+int PiecePolls(uint8_t head) { return head >> 6; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::SerialMemoryLine& line = Line();
+  platform::SerialMemoryLine& memLine = MemoryLine();
   // A coordinator of its own for every input (node table and node buffers
   // start empty), on the one port of the run: looking the port's path up
   // costs more than an input's work, and a coordinator opened on the port it
@@ -66,23 +210,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zb->m_Port.ClearRxBuffer();
   const uint32_t bytesBefore = zb->m_Port.m_Info.m_RxBytes;
 
-  uint8_t frame[zigbee::kMaxFrame];
+  ByteReader in{data, size};
+  const bool built = (in.byte() & 1) != 0;
+  BuiltLine line;
+  if (built) line = BuildLine(in);
+  Checker check(*zb, built ? &line : nullptr);
+
   size_t delivered = 0;
-  size_t pos = 0;
-  for (int pieces = 0; pos < size && pieces < kMaxPieces; ++pieces) {
-    // A piece's first byte: its length (low six bits + 1) and how many
-    // polls follow it (top two bits), the bare receive on odd counts.
-    const uint8_t head = data[pos++];
-    size_t n = size_t(head % 64) + 1;
-    if (n > size - pos) n = size - pos;
-    line.Put(data + pos, n);
-    delivered += n;
-    pos += n;
-    const int polls = head >> 6;
-    for (int k = 0; k < polls; ++k) {
-      int devNo = -1;
-      const int r = (polls & 1) ? zb->ReceiveFrame(devNo, frame) : zb->PollFrame(devNo, frame);
-      CheckFrame(*zb, r, devNo, frame);
+  if (!built) {
+    // Each piece: its head byte, then its bytes.
+    for (int pieces = 0; in.n > 0 && pieces < kMaxPieces; ++pieces) {
+      const uint8_t head = in.byte();
+      const size_t n = std::min(PieceLength(head), in.n);
+      memLine.Put(in.p, n);
+      in.p += n;
+      in.n -= n;
+      delivered += n;
+      for (int k = 0; k < PiecePolls(head); ++k) Poll(*zb, check, PiecePolls(head) & 1);
+    }
+  } else {
+    // The rest of the input cuts the line into pieces; what it leaves
+    // arrives at once.
+    for (int pieces = 0; delivered < line.bytes.size(); ++pieces) {
+      const bool cut = in.n > 0 && pieces < kMaxPieces;
+      const uint8_t head = cut ? in.byte() : 0;
+      size_t n = line.bytes.size() - delivered;
+      if (cut) n = std::min(PieceLength(head), n);
+      memLine.Put(line.bytes.data() + delivered, n);
+      delivered += n;
+      for (int k = 0; k < PiecePolls(head); ++k) Poll(*zb, check, PiecePolls(head) & 1);
     }
   }
 
@@ -90,12 +246,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0;; ++i) {
     if (i > kMaxDrain) std::abort();
     const uint32_t held = zb->m_Port.RxFill();
-    const int queued = line.Queued();
+    const int queued = memLine.Queued();
+    uint8_t frame[zigbee::kMaxFrame];
     int devNo = -1;
     const int r = zb->PollFrame(devNo, frame);
-    CheckFrame(*zb, r, devNo, frame);
+    check.Frame(r, devNo, frame);
     if (r == 0 && queued == 0 && zb->m_Port.RxFill() == held) break;
   }
+  check.Drained();
   if (zb->m_Port.m_Info.m_RxBytes - bytesBefore != delivered) std::abort();
   // What stays is at most the start of one frame (or too few bytes to cut).
   if (zb->m_Port.RxFill() >= uint32_t(zigbee::kMaxFrame)) std::abort();

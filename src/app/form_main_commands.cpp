@@ -167,7 +167,6 @@ void TFormMain::MnAskDeviceInfoClick() { m_MonitorDevice->QueryZigbeeNode(Utf8(E
 
 void TFormMain::ButtonSetDevNameClick() {
   SMonitorDevice& md = *m_MonitorDevice;
-  md.m_MainFlag = 0;
   const int r = md.SetDeviceId(md.m_CurrentDevice, Utf8(EditDevName->text()));
   if (r == -2) platform::ShowMessage("The number of characters should be equal to 4");
   else if (r == -3) platform::ShowMessage("The number of characters should be equal to 9");
@@ -223,7 +222,6 @@ void TFormMain::MnSetCommTimeInterval1Click() { m_MonitorDevice->SetCommInterval
 
 void TFormMain::MnGetBottomClick() {
   SMonitorDevice& md = *m_MonitorDevice;
-  md.m_MainFlag = 0;
   SetDisplayMode(app::kModeChannelThresholds);
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
@@ -235,12 +233,10 @@ void TFormMain::MnGetBottomClick() {
   }
   StartBatchStep(kStepNoiseFloor);
   ShowMapValues(-1);
-  md.m_MainFlag = 0;
 }
 
 void TFormMain::MnAskSignalStrengthClick() {
   SMonitorDevice& md = *m_MonitorDevice;
-  md.m_MainFlag = 0;
   md.SetStep(kStepNoiseFloor, StepDevices::kKeep);
   SetDisplayMode(app::kModeChannelThresholds);
   const int end = GetDeviceCountToProcess();
@@ -255,7 +251,6 @@ void TFormMain::MnAskSignalStrengthClick() {
     md.AskSignalStrength(n);
   }
   ShowMapValues(-1);
-  md.m_MainFlag = 0;
 }
 
 void TFormMain::MnShowChannelDataClick() { SetDisplayMode(app::kModeChannelThresholds); }

@@ -298,7 +298,6 @@ class SMonitorDevice {
 
   // Kept for the main window; the manager does not read them.
   int32_t m_PM25AndPM10 = 0;
-  uint8_t m_MainFlag = 1;
   int32_t m_ModelCode = 0;
   std::string m_ModelTitle;
   int32_t m_CurrentDevice = 0;

@@ -1,6 +1,8 @@
 // Reply dispatch and the batch steps that bring every device through one job.
 #include "devices/monitor_device.h"
 
+#include <cstring>
+
 namespace {
 
 bool Unfinished(const KVTDeviceInfo* d) { return d && !d->m_Done && !d->m_StepDone; }
@@ -35,11 +37,20 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
   KVTDeviceInfo* dev = GetDevice(n);
   if (!dev) return -1;
   if (frame == nullptr || length < 1) return 0;
+  // The codec marks an echoed point before the write's state is looked at:
+  // an echo that comes after the device's write ended (finished or given
+  // up) must leave the points as they stand.
+  const bool writeEnded = m_Step == kStepWriteMaps && size_t(n) < m_StepStates.size() &&
+                          m_StepStates[size_t(n)].write.type != 0 && !m_StepStates[size_t(n)].write.active;
+  uint8_t statusBefore[kMapTypeRows][kCalMapPoints];
+  if (writeEnded) std::memcpy(statusBefore, dev->m_MapStatus, sizeof statusBefore);
   const int r = m_Decode.Decode(frame, length, *dev);
   if (r != kvt::kReplyData && n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(frame, length), "-R:");
 
   const BatchStep s = m_Step;
   auto byte = [&](int i) { return i < length ? frame[i] : uint8_t(0); };
+  if (writeEnded && r == kvt::kReplyMapEcho && byte(kvt::kCmd) == kvt::kCmdMapWrite)
+    std::memcpy(dev->m_MapStatus, statusBefore, sizeof statusBefore);
   switch (r) {
     case kvt::kReplyData:
       dev->m_ReportState = 1;

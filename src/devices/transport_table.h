@@ -22,6 +22,12 @@
 //     also gives the flag's key in the settings file.
 //  5. app/form_main_acquisition.cpp, TFormMain::MnUsbLibInitClick: opening
 //     it at start, when it opens there.
+//  6. The two tests that pin the set of kinds:
+//     tests/devices/monitor_index_test.cpp (UsbThenTwoSerialPortsAreZeroOneTwo:
+//     the count of every kind, and the selector past the last kind, which
+//     counts all devices) and tests/app/form_select_device_test.cpp
+//     (OkWritesTheTransportKeysInTheirUsualOrder: the [CommType] keys the
+//     selection window writes).
 // Features of some kinds name those kinds where they live (reopening and
 // rescanning serial ports, history reading, which refuses ZigBee and cloud
 // devices, the LAN address map); a new transport joins one only when it
