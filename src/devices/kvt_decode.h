@@ -4,9 +4,10 @@
 // (the maker's 19- and 10-byte frames and other makers' sensor frames) into
 // reply codes, writing what a reply says into the device's record.
 //
-// Pure functions over bytes and device records: no I/O. Messages raised
-// while decoding are queued (platform::QueueMessage) and shown after the
-// acquisition tick.
+// No I/O, but not stateless: it keeps the command sequence counter, frame
+// counters, the gate of replies a running step waits for and a random
+// source. Messages raised while decoding are queued (platform::QueueMessage)
+// and shown after the acquisition tick.
 #pragma once
 
 #include <cstdint>
