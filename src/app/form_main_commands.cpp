@@ -166,6 +166,12 @@ void TFormMain::MnReadNameLeaveClick() { m_MonitorDevice->QueryAllDevices(true);
 void TFormMain::MnAskDeviceInfoClick() { m_MonitorDevice->QueryZigbeeNode(Utf8(EditDevName->text())); }
 
 void TFormMain::ButtonSetDevNameClick() {
+  // Four characters the device cannot take as an id would be refused
+  // without a word further down.
+  if (EditDevName->text().size() == 4 && !calmath::IsHexIdText(Utf8(EditDevName->text()))) {
+    platform::ShowMessage(calmath::kMsgIdHexDigits);
+    return;
+  }
   SMonitorDevice& md = *m_MonitorDevice;
   md.m_MainFlag = 0;
   const int r = md.SetDeviceId(md.m_CurrentDevice, Utf8(EditDevName->text()));
@@ -299,6 +305,7 @@ void TFormMain::Button12Click() {
     if (!ListBoxUsbDeviceName->item(n)->isSelected()) continue;
     if (!md.GetDevice(n)) break;
     md.SetDeviceType(n, static_cast<uint16_t>(code));
+    RewriteDeviceLine(n);
   }
 }
 
