@@ -4,6 +4,7 @@
 
 #include "app/series_numbers.h"
 #include "model/device_info.h"
+#include "model/hex_text.h"
 #include "platform/number_text.h"
 
 namespace calmath {
@@ -16,6 +17,7 @@ const char* const kMsgScaleFailed = "标定失败：标定后的参数超出范�
 const char* const kMsgAcquisitionStopped = "采集已停止，请先开始采集再标定";
 const char* const kTextAcquisitionStartedForWrite = "已开始采集以完成标定写入";
 const char* const kMsgCycleMinutes = "Please Input Integer : 0-30";
+const char* const kMsgIdHexDigits = "ID必须是4位十六进制数字（0-9, A-F）";
 
 namespace {
 
@@ -163,6 +165,13 @@ bool ParseCycleMinutes(const std::string& text, int& minutes) {
   int v = 0;
   if (!platform::TryStrToInt(text, v) || v < 0 || v > 30) return false;
   minutes = v;
+  return true;
+}
+
+bool IsHexIdText(const std::string& text) {
+  if (text.size() != 4) return false;
+  for (char c : text)
+    if (HexDigitValue(c) > 15) return false;
   return true;
 }
 

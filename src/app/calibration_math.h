@@ -101,6 +101,9 @@ std::string WriteFailureText(const std::vector<WriteFailure>& failed);
 // Cycle minutes typed by the operator: an integer 0..30.
 bool ParseCycleMinutes(const std::string& text, int& minutes);
 extern const char* const kMsgCycleMinutes;
+// A new device id as the set-id frame takes it: four hex digits, either case.
+bool IsHexIdText(const std::string& text);
+extern const char* const kMsgIdHexDigits;
 // Model code of a row of the sensor-type list; -1 outside the list.
 int SensorTypeCode(int row);
 // Texts of the sensor-type list, in row order.

@@ -111,6 +111,10 @@ int ExportStep(int rowSeconds, uint32_t stepSeconds) {
   return static_cast<int>(std::max<long long>(1, rowSeconds / step));
 }
 
+int ExportRecordsForFirstRow(int rowSeconds, uint32_t stepSeconds) {
+  return ExportStep(rowSeconds, stepSeconds) + 4;
+}
+
 int ExportDivisor(int channel) { return channel == E_AIR_DATA_DOTS ? 1 : 10; }
 
 std::string ExportHeaderPiece(int channel) {

@@ -69,6 +69,10 @@ int ExportRowSeconds(int item);
 // Records per row: row seconds / seconds per record, at least 1 (records
 // that each stand for more than a row still give one row each).
 int ExportStep(int rowSeconds, uint32_t stepSeconds);
+// Records a store needs before the export writes its first row: the two
+// it skips, one row's, and one more (the last row ends before the last
+// record).
+int ExportRecordsForFirstRow(int rowSeconds, uint32_t stepSeconds);
 // Channel 13 (dot counts) is exported as is; the PM channels in tenths.
 int ExportDivisor(int channel);
 // The header piece of one device for the channel on display ("" for

@@ -34,6 +34,7 @@ TFormMain::TFormMain(QWidget* parent, UsbApi usbApi, bool engineeringPages)
   m_PMData2 = std::make_unique<SPMData>();
   m_MonitorDevice = std::make_unique<SMonitorDevice>(std::move(usbApi));
   m_MonitorDevice->SetRenumberListener([this](const DeviceRemap& map) { OnDevicesRenumbered(map); });
+  m_MonitorDevice->m_PM25AndPM10 = CheckBoxPM25AndPM10->isChecked() ? 1 : 0;
   m_LaserPMDataAD = std::make_unique<SLaserPMDataAD>();
   m_LaserPMDataADs = std::make_unique<SLaserPMDataADs>();
   m_FCHData = std::make_unique<SFCHData>();

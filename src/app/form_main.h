@@ -108,6 +108,9 @@ class TFormMain : public QMainWindow {
   void UpdateMinDataCount();
   void RefreshDeviceList();
   void UpdateDeviceListItem(int i);
+  // Rewrites device i's list line in place (selection and current device
+  // kept); nothing while the list shows laser recordings.
+  void RewriteDeviceLine(int i);
   void N22Click();
   void SelectCurrentDevice(int i);
   void SyncDeviceListBoxes(int i);

@@ -374,6 +374,11 @@ void TFormMain::HandleDeviceReply(int i, int code) {
     case kvt::kReplyVersion:
       UpdateDeviceListItem(i);
       break;
+    case kvt::kReplyScramble:
+    case kvt::kReplyBadScramble:
+      // The "*" of a scrambled device.
+      RewriteDeviceLine(i);
+      break;
     case kvt::kReplyBaseNoise:
     case kvt::kReplySignal:
       RefreshMapView(i);
@@ -429,12 +434,15 @@ void TFormMain::ShowLostDevices() {
     LabelLostDevices->setToolTip(Q(text));
   }
   if (lost == m_LostShown) return;
-  // The laser recording view lists recordings, not devices.
-  if (m_ViewKind != app::kViewLaserRecordings)
-    for (int n = 0; n < count && n < ListBoxUsbDeviceName->count(); ++n)
-      if (size_t(n) >= m_LostShown.size() || m_LostShown[size_t(n)] != lost[size_t(n)])
-        ListBoxUsbDeviceName->item(n)->setText(Q(DeviceListText(n)));
+  for (int n = 0; n < count; ++n)
+    if (size_t(n) >= m_LostShown.size() || m_LostShown[size_t(n)] != lost[size_t(n)]) RewriteDeviceLine(n);
   m_LostShown = std::move(lost);
+}
+
+void TFormMain::RewriteDeviceLine(int i) {
+  // The laser recording view lists recordings, not devices.
+  if (m_ViewKind == app::kViewLaserRecordings || i < 0 || i >= ListBoxUsbDeviceName->count()) return;
+  ListBoxUsbDeviceName->item(i)->setText(Q(DeviceListText(i)));
 }
 
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {

@@ -544,8 +544,10 @@ void TFormMain::MnBDPointXAreaClick() {
 }
 
 void TFormMain::CheckBoxPM25AndPM10Click() {
-  if (!CheckBoxPM25AndPM10->isChecked()) return;
+  if (!m_MonitorDevice) return;
   SMonitorDevice& md = *m_MonitorDevice;
+  md.m_PM25AndPM10 = CheckBoxPM25AndPM10->isChecked() ? 1 : 0;
+  if (!md.m_PM25AndPM10) return;
   if (CheckBoxNoReadPM10->isChecked()) md.SetMapStatusAll(kMapPM10, 1);
   if (!md.AllMapsComplete(kMapPM10)) ShowCurves(app::kModeRatioPM10);
 }

@@ -166,6 +166,12 @@ void TFormMain::MnReadNameLeaveClick() { m_MonitorDevice->QueryAllDevices(true);
 void TFormMain::MnAskDeviceInfoClick() { m_MonitorDevice->QueryZigbeeNode(Utf8(EditDevName->text())); }
 
 void TFormMain::ButtonSetDevNameClick() {
+  // Four characters the device cannot take as an id would be refused
+  // without a word further down.
+  if (EditDevName->text().size() == 4 && !calmath::IsHexIdText(Utf8(EditDevName->text()))) {
+    platform::ShowMessage(calmath::kMsgIdHexDigits);
+    return;
+  }
   SMonitorDevice& md = *m_MonitorDevice;
   const int r = md.SetDeviceId(md.m_CurrentDevice, Utf8(EditDevName->text()));
   if (r == -2) platform::ShowMessage("The number of characters should be equal to 4");
@@ -294,6 +300,7 @@ void TFormMain::Button12Click() {
     if (!ListBoxUsbDeviceName->item(n)->isSelected()) continue;
     if (!md.GetDevice(n)) break;
     md.SetDeviceType(n, static_cast<uint16_t>(code));
+    RewriteDeviceLine(n);
   }
 }
 

@@ -51,7 +51,11 @@ void ReportReadErrors(const std::vector<std::string>& names) {
   if (!names.empty()) platform::ShowMessage("Read File Error:" + JoinLines(names), "", platform::MsgKind::Error);
 }
 
-const char* const kNothingToExport = "没有可导出的数据：所选设备的记录不足一行，未写入文件。";
+// Names the row interval (page "备用") and the records its first row needs.
+std::string NothingToExport(const std::string& interval, int records) {
+  return "没有可导出的数据：所选设备的记录不足一行，未写入文件。行间隔为“" + interval + "”（页面“备用”），至少需要" +
+         IntToStr(records) + "条记录才能导出一行。";
+}
 
 void ReportNoStore(int skipped) {
   if (skipped > 0)
@@ -527,7 +531,11 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
   const std::vector<std::string> lines = datafiles::ExportLines(in);
   // A header alone would look like an export that worked.
   if (lines.size() < 2) {
-    platform::ShowMessage(kNothingToExport, "", platform::MsgKind::Warning);
+    const SRecordData* step = in.first;
+    for (size_t k = 0; !step && k < in.stores.size(); ++k) step = in.stores[k];
+    const int need = datafiles::ExportRecordsForFirstRow(in.rowSeconds, step ? step->m_StepSeconds : 1);
+    const QListWidgetItem* item = TimeOutUnitListBox->item(std::max(TimeOutUnitListBox->currentRow(), 0));
+    platform::ShowMessage(NothingToExport(item ? Utf8(item->text()) : "", need), "", platform::MsgKind::Warning);
     return false;
   }
   const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(lines));

@@ -70,6 +70,8 @@ void TFormMain::BuildLayout() {
 
   StatusBar1 = app::Named(new app::VclStatusBar({200, 200, 200, 500, 300, 50}, this), "StatusBar1");
   setStatusBar(StatusBar1);
+  // The tick's period stays in sight however the counters grow.
+  StatusBar1->KeepWhole(0);
   LabelLostDevices = app::Named(new QLabel(StatusBar1), "LabelLostDevices");
   // Its text takes the room it needs from the panels, never the window's:
   // a long device path must not make the window wider than the screen.

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/number_text.h"
 
@@ -96,18 +97,35 @@ VclStatusBar::VclStatusBar(const std::vector<int>& widths, QWidget* parent) : QS
     l->setFrameShadow(QFrame::Sunken);
     addWidget(l, w);
     panels_.push_back(l);
+    leastWidths_.push_back(w / 2);
+    whole_.push_back(false);
   }
 }
 
 void VclStatusBar::SetPanelText(int i, const std::string& text) {
   if (i < 0 || i >= PanelCount()) return;
-  panels_[size_t(i)]->setText(Q(text));
+  QLabel* l = panels_[size_t(i)];
+  const QString t = Q(text);
+  if (l->text() == t) return;
+  l->setText(t);
+  l->setToolTip(t);
+  if (!whole_[size_t(i)]) return;
+  const QMargins m = l->contentsMargins();
+  const int frame = 2 * l->frameWidth() + m.left() + m.right() + 2 * l->margin();
+  l->setMinimumWidth(std::max(leastWidths_[size_t(i)], l->fontMetrics().horizontalAdvance(t) + frame + 1));
+}
+
+void VclStatusBar::KeepWhole(int i) {
+  if (i < 0 || i >= PanelCount()) return;
+  whole_[size_t(i)] = true;
 }
 
 std::string VclStatusBar::PanelText(int i) const {
   if (i < 0 || i >= PanelCount()) return {};
   return Utf8(panels_[size_t(i)]->text());
 }
+
+QLabel* VclStatusBar::Panel(int i) const { return i < 0 || i >= PanelCount() ? nullptr : panels_[size_t(i)]; }
 
 int MemoLineCount(const QPlainTextEdit* memo) {
   if (!memo) return 0;

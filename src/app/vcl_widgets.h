@@ -47,12 +47,19 @@ class VclStatusBar : public QStatusBar {
   Q_OBJECT
  public:
   VclStatusBar(const std::vector<int>& widths, QWidget* parent = nullptr);
+  // The whole text is also the panel's tooltip, readable where the panel
+  // cuts it.
   void SetPanelText(int i, const std::string& text);  // i outside: nothing
+  // Panel i grows to show its whole text (never narrower than at start).
+  void KeepWhole(int i);
   std::string PanelText(int i) const;                  // i outside: ""
   int PanelCount() const { return static_cast<int>(panels_.size()); }
+  QLabel* Panel(int i) const;                          // i outside: null
 
  private:
   std::vector<QLabel*> panels_;
+  std::vector<int> leastWidths_;
+  std::vector<bool> whole_;
 };
 
 // Lines of a memo as the class library counts them: an empty memo has none.

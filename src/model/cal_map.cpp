@@ -21,7 +21,11 @@ std::unique_ptr<CalMap> CalMap_New() {
 
 void CalMap_Delete(std::unique_ptr<CalMap>& map) { map.reset(); }
 
-void CalMap_Init(CalMap* map) { CalMap_SetDefaults(map, kCalMapFactory); }
+void CalMap_Init(CalMap* map) {
+  if (!map) return;
+  map->spare = 0;
+  CalMap_SetDefaults(map, kCalMapFactory);
+}
 
 void CalMap_SetDefaults(CalMap* map, int mode) {
   if (!map) return;

@@ -48,7 +48,8 @@ std::unique_ptr<CalMap> CalMap_New();
 // Releases the map and clears the caller's reference.
 void CalMap_Delete(std::unique_ptr<CalMap>& map);
 
-// count := 5 and the factory table. Null maps are ignored by every function.
+// count := 5, spare := 0 and the factory table. Null maps are ignored by
+// every function.
 void CalMap_Init(CalMap* map);
 // count := 5 and the table of mode 0 (factory) or 1 (identity); other modes
 // change nothing.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 
@@ -447,6 +448,23 @@ TEST_F(CalibrationTest, CompletionMessageByMapType) {
       EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "完成设置标定参数...");
     }
   }
+}
+
+// The device manager's PM2.5-and-PM10 flag is the box's state: at start
+// and after every click on "PM2.5+10".
+TEST_F(CalibrationTest, PM25AndPM10FlagFollowsItsBox) {
+  TFormMain& w = bench({220});
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  w.show();
+  ASSERT_TRUE(w.CheckBoxPM25AndPM10->isVisible());
+  EXPECT_FALSE(w.CheckBoxPM25AndPM10->isChecked());
+  EXPECT_EQ(md.m_PM25AndPM10, 0);
+  for (int want : {1, 0, 1}) {
+    QTest::mouseClick(w.CheckBoxPM25AndPM10, Qt::LeftButton);
+    EXPECT_EQ(w.CheckBoxPM25AndPM10->isChecked(), want == 1);
+    EXPECT_EQ(md.m_PM25AndPM10, want);
+  }
+  w.hide();
 }
 
 TEST_F(CalibrationTest, UserCalibrationPageGate) {

@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
 #include <set>
 
 #include "form_main_fixture.h"
@@ -22,13 +25,20 @@ namespace {
 
 using Frame = std::array<uint8_t, 19>;
 
+// A click on `b` where it shows: its page scrolled to it first.
+void Click(QWidget* b) {
+  for (QWidget* a = b->parentWidget(); a; a = a->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(a)) area->ensureWidgetVisible(b);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
 class CommandTest : public FormMainTest {
  protected:
   // Three serial sensors (ports 30..32) whose ids the window has read;
   // device 1 is the current one and the only one in range unless
   // `allDevices`.
-  TFormMain& bench(bool allDevices) {
-    TFormMain& w = make();
+  TFormMain& bench(bool allDevices, bool engineeringPages = false) {
+    TFormMain& w = make(engineeringPages);
     SMonitorDevice& md = *w.m_MonitorDevice;
     openReadSensors({220, 220, 220}, 30, 0x2A, 0x30);
     w.CheckBoxAllDevice->setChecked(allDevices);
@@ -184,6 +194,116 @@ TEST_F(CommandTest, RefusedInputsSendNothing) {
     EXPECT_EQ(rec.texts(), std::vector<std::string>{c.message});
     for (const auto& frames : received(from)) EXPECT_TRUE(frames.empty());
   }
+}
+
+// "设置 ID" as typed into the current-device page: text the device cannot
+// take is refused with a message naming what it needs, and nothing is sent.
+TEST_F(CommandTest, SetIdSaysWhyItRefusesTheTypedText) {
+  const std::string hex = "ID必须是4位十六进制数字（0-9, A-F）";
+  const std::string four = "The number of characters should be equal to 4";
+  struct Case {
+    const char* typed;
+    std::string message;                 // empty: accepted
+    std::vector<uint8_t> idBytes;        // bytes 13 and 14 of the frame sent
+  };
+  const Case cases[] = {
+      {"GHIJ", hex, {}},
+      {"1A2G", hex, {}},
+      {"12 4", hex, {}},
+      {"-123", hex, {}},
+      {"１２３４", hex, {}},  // four full-width digits
+      {"0A0B-0203", four, {}},
+      {"1A2", four, {}},
+      {"1a2b", "", {0x1A, 0x2B}},
+      {"FFFE", "", {0xFF, 0xFE}},
+  };
+  TFormMain& w = bench(false);
+  w.show();
+  w.ListBoxUsbDeviceName->setCurrentRow(1);
+  w.PanelRight->setCurrentWidget(w.TabSheet25);
+  ASSERT_EQ(w.m_MonitorDevice->m_CurrentDevice, 1);
+  // The page enables its buttons for firmware that takes the newer
+  // commands (model 120 or 160, version read); these sensors stand in.
+  w.ButtonSetDevName->setEnabled(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    rec.clear();
+    const std::vector<size_t> from = marks();
+    w.EditDevName->selectAll();
+    QTest::keyClick(w.EditDevName, Qt::Key_Backspace);
+    for (QChar ch : QString::fromUtf8(c.typed)) {
+      // Characters beyond ASCII come as an input method gives them.
+      if (ch.unicode() < 0x80)
+        QTest::keyClick(w.EditDevName, ch.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, w.EditDevName, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    ASSERT_EQ(w.EditDevName->text().toStdString(), c.typed);
+    Click(w.ButtonSetDevName);
+    platform::FlushMessages();
+    EXPECT_EQ(rec.texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    const auto got = received(from);
+    std::vector<std::vector<uint8_t>> sent(3);
+    for (int i = 0; i < 3; ++i)
+      for (const Frame& f : got[size_t(i)])
+        if (f[1] == 0xB4 && f[2] == 5) sent[size_t(i)] = {f[13], f[14]};
+    EXPECT_TRUE(sent[0].empty());
+    EXPECT_EQ(sent[1], c.idBytes);
+    EXPECT_TRUE(sent[2].empty());
+  }
+  w.hide();
+}
+
+// The device list shows what a command changed at once: the model code of
+// the devices "设置选定传感器为：" retyped, and the scrambling mark "*" as
+// soon as the sensors answer "通讯加密" (gone again after "通讯不加密").
+TEST_F(CommandTest, ListLinesFollowTypeAndScramblingCommands) {
+  TFormMain& w = bench(false, true);
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  w.show();
+  auto line = [&w](int n) { return w.ListBoxUsbDeviceName->item(n)->text().toStdString(); };
+  for (int n = 0; n < 3; ++n) ASSERT_NE(line(n).find("_220_"), std::string::npos) << line(n);
+
+  w.CheckBoxShowSelected->setChecked(true);  // several rows can be selected
+  w.ListBoxUsbDeviceName->clearSelection();
+  w.ListBoxUsbDeviceName->item(0)->setSelected(true);
+  w.ListBoxUsbDeviceName->item(2)->setSelected(true);
+  w.ListBoxDeviceMode2->setCurrentRow(10);
+  Click(w.Button12);
+  EXPECT_EQ(md.GetDeviceModel(0), 2191);
+  EXPECT_NE(line(0).find("_2191_"), std::string::npos) << line(0);
+  EXPECT_NE(line(1).find("_220_"), std::string::npos) << line(1);
+  EXPECT_NE(line(2).find("_2191_"), std::string::npos) << line(2);
+  // The operator's selection stays.
+  EXPECT_TRUE(w.ListBoxUsbDeviceName->item(0)->isSelected());
+  EXPECT_TRUE(w.ListBoxUsbDeviceName->item(2)->isSelected());
+
+  // Back to one model for the scrambling commands (2191 gets 5-byte frames).
+  w.ListBoxDeviceMode2->setCurrentRow(2);
+  Click(w.Button12);
+  ASSERT_EQ(md.GetDeviceModel(0), 131);
+
+  struct Case {
+    QAction* TFormMain::*item;
+    uint8_t state;
+    bool star;
+  };
+  const Case cases[] = {{&TFormMain::MnSetCommJiaMi, 255, true}, {&TFormMain::MnSetCommNoJiaMi, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((w.*c.item)->text().toStdString());
+    (w.*c.item)->trigger();
+    ASSERT_TRUE(tickUntil([&] {
+      for (int n = 0; n < 3; ++n)
+        if (md.GetDevice(n)->m_ScrambleState != c.state) return false;
+      return true;
+    }));
+    for (int n = 0; n < 3; ++n) {
+      const std::string prefix = std::to_string(n + 1) + ":";
+      EXPECT_EQ(line(n).rfind(prefix + "*", 0) == 0, c.star) << line(n);
+      EXPECT_EQ(line(n).rfind(prefix, 0), 0u) << line(n);
+    }
+  }
+  w.hide();
 }
 
 TEST_F(CommandTest, SensorTypeGoesToEverySelectedDevice) {

@@ -166,18 +166,30 @@ TEST_F(ExportTest, RowsFollowTheDevicesThatHoldRecordsAndWithoutAnyNoFileIsWritt
 
   const std::string csv = platform::ProgramPath("export.csv");
   exportTo(csv);
-  const std::string nothing = "没有可导出的数据：所选设备的记录不足一行，未写入文件。";
+  // The message names the row interval (page "备用") and the records the
+  // first row needs: two skipped, the row's own, and one after them.
+  auto nothing = [](const std::string& interval, int records) {
+    return "没有可导出的数据：所选设备的记录不足一行，未写入文件。行间隔为“" + interval +
+           "”（页面“备用”），至少需要" + std::to_string(records) + "条记录才能导出一行。";
+  };
   struct Case {
     const char* name;
     int records;    // sent by the sensor before this export (1 a second)
     bool allDevices;
     int selected;   // the list line selected
+    int interval;   // row of the interval list
+    std::string message;
   };
   const Case cases[] = {
-      {"no records at all", 0, true, 0},
-      {"too few records for one one-minute row", 3, true, 0},
-      {"only the empty device selected", 130, false, 0},
+      {"no records at all", 0, true, 0, 1, nothing("1分钟间隔", 64)},
+      {"no records, one-second rows", 0, true, 0, 0, nothing("1秒间隔", 5)},
+      {"too few records for one one-second row", 3, true, 0, 0, nothing("1秒间隔", 5)},
+      {"too few records for one one-minute row", 3, true, 0, 1, nothing("1分钟间隔", 64)},
+      {"too few records for one ten-minute row", 130, true, 0, 2, nothing("10分钟间隔", 604)},
+      {"too few records for one one-hour row", 130, true, 0, 3, nothing("1小时间隔", 3604)},
+      {"only the empty device selected", 130, false, 0, 1, nothing("1分钟间隔", 64)},
   };
+  EXPECT_EQ(w.TimeOutUnitListBox->currentRow(), 1);  // one-minute rows at start
   const double first = At(16, 1, 49);
   int sent = 0;
   auto sendUpTo = [&](int count) {
@@ -192,11 +204,13 @@ TEST_F(ExportTest, RowsFollowTheDevicesThatHoldRecordsAndWithoutAnyNoFileIsWritt
     sendUpTo(c.records);
     w.CheckBoxAllDevice->setChecked(c.allDevices);
     w.ListBoxUsbDeviceName->setCurrentRow(c.selected);
+    w.TimeOutUnitListBox->setCurrentRow(c.interval);
     rec.clear();
     w.MnSaveToTxtClick();
-    EXPECT_EQ(rec.texts(), std::vector<std::string>{nothing});
+    EXPECT_EQ(rec.texts(), std::vector<std::string>{c.message});
     EXPECT_FALSE(platform::FileExists(csv));
   }
+  w.TimeOutUnitListBox->setCurrentRow(1);
 
   // Every device: the rows are the recording sensor's (one-minute rows at
   // records 2 and 62, before 129 - 60); the empty port keeps its column,

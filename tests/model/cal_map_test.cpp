@@ -25,6 +25,17 @@ CalMap Identity() {
   return m;
 }
 
+// The 22 bytes of the factory map: count 5, spare 0, the points little-endian.
+std::string FactoryBytes() {
+  return std::string("\x05\x00"
+                     "\x00\x00\x00\x00"
+                     "\x14\x00\x07\x00"
+                     "\x08\x02\xF4\x01"
+                     "\xDA\x07\x28\x0A"
+                     "\x34\x0D\x03\x15",
+                     22);
+}
+
 bool SameMap(const CalMap& a, const CalMap& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -136,18 +147,30 @@ TEST(MapFile, HoldsExactlyTheLittleEndianMapBytes) {
   TempDir dir;
   const CalMap m = Factory();
   ASSERT_TRUE(SaveMapFile(dir.file("a.PM25Map"), &m));
-  const std::string want("\x05\x00"
-                         "\x00\x00\x00\x00"
-                         "\x14\x00\x07\x00"
-                         "\x08\x02\xF4\x01"
-                         "\xDA\x07\x28\x0A"
-                         "\x34\x0D\x03\x15",
-                         22);
-  EXPECT_EQ(ReadBytes(dir.file("a.PM25Map")), want);
+  EXPECT_EQ(ReadBytes(dir.file("a.PM25Map")), FactoryBytes());
 
   CalMap back = Identity();
   ASSERT_TRUE(LoadMapFile(dir.file("a.PM25Map"), &back));
   EXPECT_TRUE(SameMap(back, m));
+}
+
+// A map read from a file whose spare byte is set keeps every byte it was
+// read with when saved again; initialised, it is the factory map, spare 0,
+// byte for byte.
+TEST(MapFile, ReadBytesKeptAndInitialisedMapIsTheFactoryBytes) {
+  TempDir dir;
+  std::string stored = "\x05\x7E";
+  for (int i = 2; i < 22; ++i) stored += char(0x40 + i);
+  WriteBytes(dir.file("in.PM25Map"), stored);
+
+  CalMap m = Identity();
+  ASSERT_TRUE(LoadMapFile(dir.file("in.PM25Map"), &m));
+  ASSERT_TRUE(SaveMapFile(dir.file("again.PM25Map"), &m));
+  EXPECT_EQ(ReadBytes(dir.file("again.PM25Map")), stored);
+
+  CalMap_Init(&m);
+  ASSERT_TRUE(SaveMapFile(dir.file("init.PM25Map"), &m));
+  EXPECT_EQ(ReadBytes(dir.file("init.PM25Map")), FactoryBytes());
 }
 
 TEST(MapFile, HostileOrMissingFilesAreRefusedAndTheMapKept) {
