@@ -31,11 +31,32 @@ std::string SafeFileLabel(const std::string& label) {
 
 std::string RecordingFileName(const std::string& folder, const std::string& label, const std::string& stamp,
                               std::set<std::string>& used) {
-  const std::string base = folder + SafeFileLabel(label) + stamp;
-  std::string name = base + ".str";
-  for (int k = 2; used.count(name) != 0; ++k) name = base + "_" + std::to_string(k) + ".str";
+  std::string name = FreeRecordingName(folder, label, stamp, used, 1);
   used.insert(name);
   return name;
+}
+
+std::string NumberedName(const std::string& path, int k) {
+  if (k <= 1) return path;
+  const std::string ext = ExtensionOf(path);
+  return path.substr(0, path.size() - ext.size()) + "_" + std::to_string(k) + ext;
+}
+
+std::string FreeRecordingName(const std::string& folder, const std::string& label, const std::string& stamp,
+                              const std::set<std::string>& used, int k) {
+  const std::string first = folder + SafeFileLabel(label) + stamp + ".str";
+  for (int n = 1;; ++n) {
+    std::string name = NumberedName(first, n);
+    if (used.count(name) == 0 && --k == 0) return name;
+  }
+}
+
+int SaveNewRecording(const SRecordData* store, const std::string& folder, const std::string& label,
+                     const std::string& stamp, std::set<std::string>& used, std::string& saved) {
+  const int result = SRecordData_SaveToNewFile(
+      store, [&](int k) { return FreeRecordingName(folder, label, stamp, used, k); }, saved);
+  if (result >= 0) used.insert(saved);
+  return result;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -190,6 +211,12 @@ std::string CsvBytes(const std::vector<std::string>& lines) {
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   // Replaced whole or not at all: a failed export never costs the old file.
   return platform::ReplaceFileWhole(path, bytes.data(), bytes.size());
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& saved) {
+  platform::AtomicFile f(path, platform::AtomicFile::Place::kNew);
+  return f.Write(bytes.data(), bytes.size()) &&
+         f.CommitNew([&path](int k) { return NumberedName(path, k); }, saved);
 }
 
 XYPoints ReferencePoints(const SPMData& device, const SPMData& reference) {

@@ -35,6 +35,20 @@ std::string SafeFileLabel(const std::string& label);
 // overwrite each other's recording; the name returned is added to `used`.
 std::string RecordingFileName(const std::string& folder, const std::string& label, const std::string& stamp,
                               std::set<std::string>& used);
+// The k-th (from 1) name to try for a new file at `path`: the path, then
+// "_2", "_3", ... before its extension.
+std::string NumberedName(const std::string& path, int k);
+// The k-th (from 1) name of that form not in `used`: the name
+// RecordingFileName gives, then the ones after it.
+std::string FreeRecordingName(const std::string& folder, const std::string& label, const std::string& stamp,
+                              const std::set<std::string>& used, int k);
+// Saves the store as a new recording: under the first name of that form
+// that neither `used` nor a file on disk holds, so that it never replaces a
+// file (another program's saving in the same second included). `saved`
+// gets the name, which is added to `used`; the results of
+// SRecordData_SaveToNewFile.
+int SaveNewRecording(const SRecordData* store, const std::string& folder, const std::string& label,
+                     const std::string& stamp, std::set<std::string>& used, std::string& saved);
 // The folder of a path with its trailing "/" ("" for a bare name).
 std::string FolderOf(const std::string& path);
 // The file name without its folders.
@@ -108,6 +122,10 @@ std::string CsvBytes(const std::vector<std::string>& lines);
 // Writes the bytes, replacing the file whole. False when they could not all
 // reach the disk; the old file then keeps every byte.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes the bytes as a new file under the first NumberedName of `path`
+// that no file holds, replacing nothing; `saved` gets the name. False when
+// they could not all reach the disk (nothing is left then).
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& saved);
 
 // ---- reference against device
 struct XYPoints {

@@ -548,7 +548,9 @@ class TFormMain : public QMainWindow {
   // follow the device in range that holds the most records. False, with a
   // message, when the file could not be written or would hold no row (no
   // file is written then).
-  bool ExportRecordsText(const std::string& fileName);
+  // `replace` false: a file already under the name stays, and the export
+  // goes under the next free name (told to the operator).
+  bool ExportRecordsText(const std::string& fileName, bool replace = true);
   // Writes device n's six map files into PCUsbData; false when it could not.
   bool MatchCalibrationFiles(int n);
   bool MapFileBelongsToDevice(const std::string& file, int n);

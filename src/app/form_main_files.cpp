@@ -57,6 +57,11 @@ std::string NothingToExport(const std::string& interval, int records) {
          IntToStr(records) + "条记录才能导出一行。";
 }
 
+// Files saved under another name than their own, the file there kept.
+void ReportSavedElsewhere(const std::vector<std::string>& names) {
+  if (!names.empty()) platform::ShowMessage("同名文件已存在（未覆盖），已另存为：" + JoinLines(names));
+}
+
 void ReportNoStore(int skipped) {
   if (skipped > 0)
     platform::ShowMessage("只有" + IntToStr(TFormMain::kSlots) + "个数据存储区：" + IntToStr(skipped) +
@@ -311,17 +316,24 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
     if (!file || m_OpenedFiles.empty() || kept.count(n)) devices.push_back(n);
   }
   std::set<std::string> used;
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, elsewhere;
   auto save = [&](const SRecordData* store, const std::string& label) {
     // A store without records has nothing to save (no file is written).
     if (!store || store->m_Count < 1 || !store->m_Records) return;
-    const std::string name = datafiles::RecordingFileName(dir, label, stamp, used);
-    if (SRecordData_SaveToFile(store, name) < 0) failed.push_back(name);
+    // Its name within this save; a file already under it (another
+    // program's, an earlier save's) is never replaced.
+    const std::string name = datafiles::FreeRecordingName(dir, label, stamp, used, 1);
+    std::string saved;
+    if (datafiles::SaveNewRecording(store, dir, label, stamp, used, saved) < 0)
+      failed.push_back(name);
+    else if (saved != name)
+      elsewhere.push_back(saved);
     platform::SleepMs(2);
   };
   for (int n : devices) save(LiveStore(n), m_MonitorDevice->GetDeviceLabel(n));
   // Devices that went away keep their records until saved with the rest.
   for (const SDeviceState& gone : m_DeviceStates->Departed()) save(gone.live.get(), gone.label);
+  ReportSavedElsewhere(elsewhere);
   ReportSaveErrors(failed);
   // Every live device is among those written: all its records are on disk.
   if (failed.empty()) m_UnsavedRecords = false;
@@ -520,7 +532,7 @@ void TFormMain::MnLoadBDFileClick() {
 
 // ---- export and raw AD recordings
 
-bool TFormMain::ExportRecordsText(const std::string& fileName) {
+bool TFormMain::ExportRecordsText(const std::string& fileName, bool replace) {
   datafiles::ExportInput in;
   in.channel = m_DisplayMode;
   in.rowSeconds = datafiles::ExportRowSeconds(TimeOutUnitListBox->currentRow());
@@ -538,8 +550,11 @@ bool TFormMain::ExportRecordsText(const std::string& fileName) {
     platform::ShowMessage(NothingToExport(item ? Utf8(item->text()) : "", need), "", platform::MsgKind::Warning);
     return false;
   }
-  const bool ok = datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(lines));
+  std::string saved = fileName;
+  const bool ok = replace ? datafiles::WriteWholeFile(fileName, datafiles::CsvBytes(lines))
+                          : datafiles::WriteNewFile(fileName, datafiles::CsvBytes(lines), saved);
   if (!ok) ReportSaveErrors({fileName});
+  if (ok && saved != fileName) ReportSavedElsewhere({saved});
   return ok;
 }
 
@@ -547,8 +562,11 @@ void TFormMain::ButtonOutToExcelClick() {
   platform::EnsureDir(platform::ProgramPath(kDataFolder));
   std::string name = app::SaveFileName("", DataFolder(), "*.csv");
   if (name.empty()) return;
-  if (datafiles::ExtensionOf(name).empty()) name += ".csv";
-  WithAcquisitionPaused(*this, [this, &name] { ExportRecordsText(name); });
+  // The dialog asked before replacing the name it showed; a name with the
+  // extension added was never shown, so it replaces nothing.
+  const bool shown = !datafiles::ExtensionOf(name).empty();
+  if (!shown) name += ".csv";
+  WithAcquisitionPaused(*this, [this, &name, shown] { ExportRecordsText(name, shown); });
 }
 
 void TFormMain::MnSaveToTxtClick() { ButtonOutToExcelClick(); }

@@ -1,7 +1,11 @@
 #include "model/ini_file.h"
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -11,6 +15,25 @@
 
 namespace {
 constexpr size_t kReadLimit = 99;  // the profile read buffer holds 100 characters
+
+// Whether this run has not yet told of the file now at `path`: each refused
+// file is told of once, however many windows load and save it; a file put
+// in its place later is told of again.
+bool NotToldYet(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  const std::string key = path + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                          std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                          std::to_string(st.st_mtim.tv_nsec);
+  const std::lock_guard<std::mutex> lock(mutex);
+  return told.insert(key).second;
+}
+}  // namespace
+
+std::string SettingsFileRefusedText(const std::string& path) {
+  return "设置文件 " + path + " 不是文本文件（含 NUL 字节）：其中的设置未读取，程序也不会改写此文件。";
 }
 
 SIniFile::SIniFile() : m_ProgramDir(platform::ProgramDir()) {}
@@ -30,18 +53,27 @@ bool SIniFile::SetFileName(const std::string& name, bool check) {
 
 platform::ProfileFile* SIniFile::File() {
   if (m_FileName.empty()) return nullptr;
-  if (!m_File) m_File = std::make_unique<platform::ProfileFile>(m_FileName);
+  if (!m_File) {
+    m_File = std::make_unique<platform::ProfileFile>(m_FileName);
+    // The first load of the run tells of a refused file, long before a
+    // save would meet it.
+    TellIfRefused();
+  }
   return m_File.get();
 }
 
+bool SIniFile::TellIfRefused() {
+  if (!m_File || m_File->Look() != platform::ProfileFile::State::kNotText) return false;
+  if (NotToldYet(m_FileName)) platform::ShowMessage(SettingsFileRefusedText(m_FileName));
+  return true;
+}
+
 void SIniFile::ReportWriteFailure() {
+  if (TellIfRefused()) return;
   // A save writes many keys through one object: one message is enough.
   if (m_WriteFailReported) return;
   m_WriteFailReported = true;
-  if (m_File && m_File->Look() == platform::ProfileFile::State::kNotText)
-    platform::ShowMessage("设置文件不是文本文件，其中的设置未读取，也不会被改写：" + m_FileName);
-  else
-    platform::ShowMessage("设置文件无法保存：" + m_FileName);
+  platform::ShowMessage("设置文件无法保存：" + m_FileName);
 }
 
 bool SIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -65,9 +97,11 @@ std::string SIniFile::ReadString(const std::string& section, const std::string& 
   std::string s;
   if (!file || !file->Find(section, key, s)) return "";
   if (s.size() > kReadLimit) {
-    // Cut on a character boundary so the text stays valid UTF-8.
+    // UTF-8 is cut on a character boundary so that it stays UTF-8; bytes of
+    // another encoding have no boundaries to know of.
     size_t cut = kReadLimit;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    if (platform::IsUtf8(s))
+      while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
     s.resize(cut);
   }
   return s;

@@ -12,6 +12,9 @@ class ProfileFile;
 
 inline constexpr const char* kSettingsFileName = "DravoCalibrate.ini";
 
+// What the operator is told of a settings file holding NUL bytes.
+std::string SettingsFileRefusedText(const std::string& path);
+
 class SIniFile {
  public:
   // Takes the program directory now; the file path stays empty until
@@ -27,9 +30,10 @@ class SIniFile {
   const std::string& FileName() const { return m_FileName; }
   const std::string& ProgramDir() const { return m_ProgramDir; }
 
-  // False when the file cannot be read or written whole, or is not text (it
-  // then stays as it was); the first failure of this object is shown to the
-  // operator.
+  // False when the file cannot be read or written whole, or holds NUL bytes
+  // (it then stays as it was); the first failure of this object is shown to
+  // the operator, a file with NUL bytes only once in the run, at the first
+  // object that loads it.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   // At most 99 characters; "" when the key is missing or empty.
   std::string ReadString(const std::string& section, const std::string& key);
@@ -53,6 +57,8 @@ class SIniFile {
 
  private:
   platform::ProfileFile* File();
+  // Whether the file holds NUL bytes; tells the operator the first time.
+  bool TellIfRefused();
   void ReportWriteFailure();
 
   std::string m_FileName;

@@ -424,30 +424,52 @@ bool SRecordData_ScaleChannel(SRecordData* s, int offset, float target, int chan
 
 // ---- ".str" files ----
 
-int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName) {
-  if (!s || s->m_Count < 1) return -1;
-  if (!s->m_Records) return -2;
-  const uint32_t n = s->m_Count;
-  // A recording saved again under its name is replaced whole or not at all.
-  platform::AtomicFile f(fileName);
-  if (!f.IsOpen()) return -1;
+namespace {
 
+// Writes the store's file into `f`; false when a write failed.
+bool WriteStoreFile(const SRecordData& s, platform::AtomicFile& f) {
+  const uint32_t n = s.m_Count;
   uint8_t prefix[kStrPrefixBytes];
-  EncodePrefix(*s, n, prefix);
+  EncodePrefix(s, n, prefix);
   bool ok = f.Write(prefix, sizeof prefix);
   if constexpr (std::endian::native == std::endian::little) {
-    ok = ok && f.Write(s->m_Records, size_t{n} * sizeof(SAirData));
+    ok = ok && f.Write(s.m_Records, size_t{n} * sizeof(SAirData));
   } else {
     std::vector<uint8_t> chunk(4096 * sizeof(SAirData));
     for (uint32_t done = 0; ok && done < n;) {
       const uint32_t m = std::min<uint32_t>(n - done, 4096);
-      SAirData_ToLE(s->m_Records + done, m, chunk.data());
+      SAirData_ToLE(s.m_Records + done, m, chunk.data());
       ok = f.Write(chunk.data(), size_t{m} * sizeof(SAirData));
       done += m;
     }
   }
-  if (!ok || !f.Commit()) return -3;
-  return static_cast<int>(kStrPrefixBytes + int64_t{n} * static_cast<int64_t>(sizeof(SAirData)));
+  return ok;
+}
+
+int StoreFileBytes(const SRecordData& s) {
+  return static_cast<int>(kStrPrefixBytes + int64_t{s.m_Count} * static_cast<int64_t>(sizeof(SAirData)));
+}
+
+}  // namespace
+
+int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName) {
+  if (!s || s->m_Count < 1) return -1;
+  if (!s->m_Records) return -2;
+  // A recording saved again under its name is replaced whole or not at all.
+  platform::AtomicFile f(fileName);
+  if (!f.IsOpen()) return -1;
+  if (!WriteStoreFile(*s, f) || !f.Commit()) return -3;
+  return StoreFileBytes(*s);
+}
+
+int SRecordData_SaveToNewFile(const SRecordData* s, const std::function<std::string(int)>& nameFor,
+                              std::string& saved) {
+  if (!s || s->m_Count < 1) return -1;
+  if (!s->m_Records) return -2;
+  platform::AtomicFile f(nameFor(1), platform::AtomicFile::Place::kNew);
+  if (!f.IsOpen()) return -1;
+  if (!WriteStoreFile(*s, f) || !f.CommitNew(nameFor, saved)) return -3;
+  return StoreFileBytes(*s);
 }
 
 int SRecordData_LoadFromFile(SRecordData* s, const std::string& fileName) {

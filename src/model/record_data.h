@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/air_channels.h"
@@ -106,6 +107,11 @@ bool SRecordData_ScaleChannel(SRecordData* s, int offset, float target, int chan
 // all: on a failure an older file of that name keeps every byte. The store
 // is unchanged on every outcome.
 int SRecordData_SaveToFile(const SRecordData* s, const std::string& fileName);
+// The same as a new file that replaces nothing: under the first of
+// nameFor(1), nameFor(2), ... that no file holds (an empty name ends the
+// list), `saved` getting it; -3 too when every name is taken.
+int SRecordData_SaveToNewFile(const SRecordData* s, const std::function<std::string(int)>& nameFor,
+                              std::string& saved);
 // Load: 40 + 58 m (m = records in the file, its capacity field); a count
 // field above m counts m. -1 the file cannot be opened; -2 header or
 // parameter block short; -3 the file holds fewer records than its capacity

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,7 @@ constexpr size_t kTempMarkLen = sizeof kTempMark - 1;
 constexpr size_t kTempRandomLen = 6;  // what mkstemp fills in
 constexpr int kCreateAttempts = 100;
 constexpr int kMaxLinks = 40;  // as many as the kernel follows
+constexpr int kMaxNewNames = 10000;
 
 bool IsRandomChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -119,10 +122,15 @@ bool SyncFolder(const std::string& dir) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) {
-  if (path.empty() || !FinalTarget(path, m_Target)) return;
+AtomicFile::AtomicFile(const std::string& path, Place place) : m_Place(place) {
+  if (path.empty()) return;
   struct stat st;
-  if (::stat(m_Target.c_str(), &st) == 0) {
+  if (place == Place::kNew) {
+    m_Target = path;
+    m_Mode = NewFileMode();
+  } else if (!FinalTarget(path, m_Target)) {
+    return;
+  } else if (::stat(m_Target.c_str(), &st) == 0) {
     // Never put a regular file in the place of a folder or a device.
     if (!S_ISREG(st.st_mode)) return;
     m_Mode = st.st_mode & 07777;
@@ -174,15 +182,22 @@ bool AtomicFile::Write(const void* data, size_t size) {
   return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Ready() {
   if (m_Fd >= 0 && m_KeepOwner) {
     // Only a privileged process can give the owner back; a file of our own
     // stays ours either way.
     const int ignored = ::fchown(m_Fd, m_Owner, m_Group);
     (void)ignored;
   }
-  if (m_Fd < 0 || m_Failed || ::fchmod(m_Fd, m_Mode) != 0 || ::fsync(m_Fd) != 0 ||
-      ::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
+  return m_Fd >= 0 && !m_Failed && ::fchmod(m_Fd, m_Mode) == 0 && ::fsync(m_Fd) == 0;
+}
+
+bool AtomicFile::Commit() {
+  if (m_Place == Place::kNew) {
+    std::string saved;
+    return CommitNew([this](int k) { return k == 1 ? m_Target : std::string(); }, saved);
+  }
+  if (!Ready() || ::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
     Abandon();
     return false;
   }
@@ -190,6 +205,45 @@ bool AtomicFile::Commit() {
   ::close(m_Fd);
   m_Fd = -1;
   return SyncFolder(FolderOf(m_Target));
+}
+
+bool AtomicFile::CommitNew(const std::function<std::string(int)>& nameFor, std::string& saved) {
+  if (m_Place != Place::kNew || !Ready()) {
+    Abandon();
+    return false;
+  }
+  for (int k = 1; k <= kMaxNewNames; ++k) {
+    const std::string name = nameFor(k);
+    if (name.empty()) break;
+    int error = RenameNoReplace(m_Temp, name);
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) error = LinkNoReplace(m_Temp, name);
+    if (error == EEXIST) continue;
+    if (error != 0) break;
+    // Under its name: the lock is given up only now, the temporary's gone.
+    ::close(m_Fd);
+    m_Fd = -1;
+    saved = name;
+    return SyncFolder(FolderOf(name));
+  }
+  Abandon();
+  return false;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  const int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+  const int r = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u));
+#endif
+  return r == 0 ? 0 : errno;
+}
+
+int LinkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  // Both names are the file now; `from` goes, whatever, so the file is
+  // under `to` only. A failure there leaves a second name, not a loss.
+  ::unlink(from.c_str());
+  return 0;
 }
 
 bool ReplaceFileWhole(const std::string& path, const void* data, size_t size) {

@@ -1,6 +1,6 @@
 // Windows-style profile (".ini") files on disk, read and written by section
 // and key with the rules of profile_text.h. Every write replaces the file
-// whole (files.h), so a crash never leaves it cut. A file that is not text
+// whole (files.h), so a crash never leaves it cut. A file holding NUL bytes
 // (IsProfileTextBytes) is treated as one that cannot be read: its keys read
 // as missing and it is never rewritten.
 #pragma once

@@ -1,11 +1,9 @@
 #include "platform/profile_text.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include "platform/files.h"
+#include <utility>
 
 namespace platform {
 namespace {
@@ -21,11 +19,14 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// ASCII letters only: other bytes compare as they are, whatever the locale
+// or the encoding they belong to.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
@@ -77,6 +78,10 @@ bool VisitSection(const ProfileText& t, const std::vector<size_t>& sectionLines,
 }  // namespace
 
 bool IsProfileTextBytes(const std::string& bytes) {
+  return std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
+}
+
+bool IsUtf8(const std::string& bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
@@ -123,21 +128,37 @@ bool IsProfileTextBytes(const std::string& bytes) {
 
 ProfileText ParseProfileText(std::string all) {
   ProfileText t;
+  size_t start = 0;
   if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     t.bom = true;
-    all.erase(0, 3);
+    start = 3;
   }
-  t.crlf = all.find("\r\n") != std::string::npos;
-  t.lines = SplitLines(all);
+  while (start < all.size()) {
+    const size_t nl = all.find('\n', start);
+    if (nl == std::string::npos) {
+      t.lines.push_back(all.substr(start));
+      t.ends.push_back(LineEnd::kNone);
+      break;
+    }
+    const bool cr = nl > start && all[nl - 1] == '\r';
+    t.lines.push_back(all.substr(start, nl - start - (cr ? 1 : 0)));
+    t.ends.push_back(cr ? LineEnd::kCrLf : LineEnd::kLf);
+    t.crlf = t.crlf || cr;
+    start = nl + 1;
+  }
   return t;
 }
 
 std::string ProfileTextBytes(const ProfileText& t) {
   std::string out = t.bom ? "\xEF\xBB\xBF" : "";
-  const char* eol = t.crlf ? "\r\n" : "\n";
-  for (const auto& l : t.lines) {
-    out += l;
-    out += eol;
+  const LineEnd added = t.crlf ? LineEnd::kCrLf : LineEnd::kLf;
+  for (size_t i = 0; i < t.lines.size(); ++i) {
+    out += t.lines[i];
+    switch (i < t.ends.size() ? t.ends[i] : added) {
+      case LineEnd::kNone: break;
+      case LineEnd::kLf: out += '\n'; break;
+      case LineEnd::kCrLf: out += "\r\n"; break;
+    }
   }
   return out;
 }
@@ -180,6 +201,7 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
   for (char c : section + key + value)
     if (c == '\n' || c == '\r') return false;
   std::vector<std::string>& lines = t.lines;
+  t.ends.resize(lines.size(), t.crlf ? LineEnd::kCrLf : LineEnd::kLf);
   bool inSection = false, sectionFound = false;
   size_t insertAt = 0;
   std::string_view name, k, v;
@@ -200,12 +222,20 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
     }
     if (!Trim(lines[i]).empty()) insertAt = i + 1;
   }
+  const LineEnd added = t.crlf ? LineEnd::kCrLf : LineEnd::kLf;
+  // A last line without its end gets one before a line goes behind it.
+  if (!t.ends.empty() && t.ends.back() == LineEnd::kNone && (!sectionFound || insertAt == lines.size()))
+    t.ends.back() = added;
+  auto insert = [&](size_t at, std::string line) {
+    lines.insert(lines.begin() + static_cast<long>(at), std::move(line));
+    t.ends.insert(t.ends.begin() + static_cast<long>(at), added);
+  };
   if (sectionFound) {
-    lines.insert(lines.begin() + static_cast<long>(insertAt), key + "=" + value);
+    insert(insertAt, key + "=" + value);
   } else {
-    if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
-    lines.push_back("[" + section + "]");
-    lines.push_back(key + "=" + value);
+    if (!lines.empty() && !Trim(lines.back()).empty()) insert(lines.size(), "");
+    insert(lines.size(), "[" + section + "]");
+    insert(lines.size(), key + "=" + value);
   }
   return true;
 }

@@ -3,6 +3,8 @@
 // case-insensitively and values are trimmed (surrounding quotes dropped).
 // Setting a key replaces it in place, or appends it to its section
 // (created at the end when missing), keeping every other line and comment.
+// Lines are bytes: whatever encoding a line is in, the keys of the others
+// read, and a line no key is set on keeps every byte, its line end too.
 #pragma once
 
 #include <string>
@@ -10,19 +12,25 @@
 
 namespace platform {
 
+enum class LineEnd : unsigned char { kNone, kLf, kCrLf };
+
 struct ProfileText {
-  std::vector<std::string> lines;
-  bool crlf = false;  // lines end in CR LF
-  bool bom = false;   // a UTF-8 byte-order mark in front
+  std::vector<std::string> lines;  // without their line ends
+  std::vector<LineEnd> ends;       // of each line; a missing one is the default
+  bool crlf = false;               // lines added end in CR LF
+  bool bom = false;                // a UTF-8 byte-order mark in front
 };
 
-// Whether file bytes can be a profile text: UTF-8 without NUL bytes. Other
-// bytes (a file of another kind saved over it, UTF-16) are no settings, and
-// parsing and writing them back would change them.
+// Whether file bytes can be a profile text: no NUL bytes. A file with them
+// (a file of another kind saved over it, UTF-16) holds no settings, and
+// writing it back would change it. Any other bytes are text in some
+// encoding, empty or comments only included.
 bool IsProfileTextBytes(const std::string& bytes);
+// Whether the bytes are UTF-8.
+bool IsUtf8(const std::string& bytes);
 
 ProfileText ParseProfileText(std::string bytes);
-// The file bytes of the text (its line ends and mark kept).
+// The file bytes of the text: the bytes parsed, with the lines set since.
 std::string ProfileTextBytes(const ProfileText& text);
 
 // False when the key is missing.

@@ -11,6 +11,7 @@
 #include "model/spm_data.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "support/save_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -71,6 +72,45 @@ TEST(DataFilesNames, SameLabelTwiceNeverOverwrites) {
   EXPECT_EQ(datafiles::RecordingFileName("d/", "a/b", "_150814_103045", used), "d/a_b_150814_103045_2.str");
   EXPECT_EQ(datafiles::RecordingFileName("d/", "a\\b", "_150814_103045", used), "d/a_b_150814_103045_3.str");
   EXPECT_EQ(datafiles::RecordingFileName("d/", "c", "_150814_103045", used), "d/c_150814_103045.str");
+}
+
+// Two programs saving recordings of one label in the same second: each
+// recording lands under a name of its own, of the form one save gives two
+// devices of one label, and none replaces another.
+TEST(DataFilesNames, ConcurrentSavesOfOneLabelKeepEveryRecording) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  const std::string stamp = "_150814_103045";
+  constexpr int kPrograms = 2, kSaves = 30;
+  const int failed = testsupport::FailuresInProcesses(kPrograms, [&](int p) {
+    int failures = 0;
+    for (int k = 0; k < kSaves; ++k) {
+      SRecordData* store = SRecordData_New();
+      SAirData a{};
+      a.m_PM25 = static_cast<uint16_t>(p * 1000 + k);
+      std::set<std::string> used;  // a save of its own each time
+      std::string saved;
+      if (!SRecordData_AppendRecord(store, a) ||
+          datafiles::SaveNewRecording(store, folder, "N_1A2B", stamp, used, saved) < 0 || used.count(saved) != 1)
+        ++failures;
+      SRecordData_Delete(&store);
+    }
+    return failures;
+  });
+  EXPECT_EQ(failed, 0);
+  std::set<std::string> names;
+  std::set<int> values;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(e.path().filename().string());
+    SRecordData* store = SRecordData_New();
+    EXPECT_GT(SRecordData_LoadFromFile(store, e.path().string()), 0) << e.path();
+    if (store->m_Count == 1) values.insert(store->m_Records[0].m_PM25);
+    SRecordData_Delete(&store);
+  }
+  std::set<std::string> expectedNames = {"N_1A2B" + stamp + ".str"};
+  for (int k = 2; k <= kPrograms * kSaves; ++k) expectedNames.insert("N_1A2B" + stamp + "_" + std::to_string(k) + ".str");
+  EXPECT_EQ(names, expectedNames);
+  EXPECT_EQ(values.size(), size_t{kPrograms * kSaves});
 }
 
 TEST(DataFilesNames, PathPieces) {

@@ -159,6 +159,38 @@ TEST_F(FormMainFilesTest, SaveAllWritesOneStampedRecordingPerDeviceThatOpensBack
   }
 }
 
+// A file already under a recording's name (another program's, or a save
+// earlier in the same second) keeps every byte: the recording lands under
+// the next free name and the operator is told the name it got.
+TEST_F(FormMainFilesTest, SaveAllNeverReplacesAFileItDidNotWrite) {
+  clock.set(At(2015, 8, 14, 10, 30, 45));
+  TFormMain& w = makeWithDevices(2);
+  ASSERT_TRUE(platform::EnsureDir(dataDir()));
+  const std::string base0 = dataDir() + "/" + datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(0));
+  const std::string base1 = dataDir() + "/" + datafiles::SafeFileLabel(w.m_MonitorDevice->GetDeviceLabel(1));
+  const std::string other = "another program's recording";
+  ASSERT_TRUE(platform::WriteFileAtomic(base0 + "_150814_103045.str", other));
+
+  EXPECT_TRUE(w.SaveAllRecordFiles(""));
+  EXPECT_EQ(ReadAll(base0 + "_150814_103045.str"), other);
+  EXPECT_EQ(ReadAll(base0 + "_150814_103045_2.str").substr(296), records(w.LiveStore(0)));
+  EXPECT_EQ(ReadAll(base1 + "_150814_103045.str").substr(296), records(w.LiveStore(1)));
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"同名文件已存在（未覆盖），已另存为：\n" + base0 +
+                                                  "_150814_103045_2.str"});
+
+  // Saved again in the same second: the first recordings stay too.
+  rec.clear();
+  const std::string first0 = ReadAll(base0 + "_150814_103045_2.str");
+  fill(w.LiveStore(0), 5, 900);
+  EXPECT_TRUE(w.SaveAllRecordFiles(""));
+  EXPECT_EQ(ReadAll(base0 + "_150814_103045.str"), other);
+  EXPECT_EQ(ReadAll(base0 + "_150814_103045_2.str"), first0);
+  EXPECT_EQ(ReadAll(base0 + "_150814_103045_3.str").substr(296), records(w.LiveStore(0)));
+  EXPECT_EQ(FilesIn(dataDir()).size(), 5u);
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"同名文件已存在（未覆盖），已另存为：\n" + base0 +
+                                                  "_150814_103045_3.str\n" + base1 + "_150814_103045_2.str"});
+}
+
 TEST_F(FormMainFilesTest, SaveIntoTheChosenFolderCreatesIt) {
   clock.set(At(2015, 8, 14, 10, 30, 45));
   TFormMain& w = makeWithDevices(2);
@@ -230,6 +262,30 @@ TEST_F(FormMainFilesTest, ExportWritesUtf8CsvWithAColumnPerDevice) {
   // A file that cannot be written is reported.
   EXPECT_FALSE(w.ExportRecordsText("/dev/full"));
   EXPECT_TRUE(anyMessageStartsWith("Save File Error:"));
+}
+
+// The export replaces the file the operator chose in the dialog (which
+// asked before replacing it); a name the dialog never showed, the one with
+// the extension added, replaces nothing.
+TEST_F(FormMainFilesTest, ExportReplacesOnlyTheFileTheDialogNamed) {
+  TFormMain& w = makeWithDevices(2);
+  w.CheckBoxAllDevice->setChecked(true);
+  w.m_DisplayMode = 7;
+  const std::string other = "another export";
+  ASSERT_TRUE(platform::WriteFileAtomic(platform::ProgramPath("out.csv"), other));
+  chooseSaveName(platform::ProgramPath("out"));
+  w.ButtonOutToExcelClick();
+  EXPECT_EQ(ReadAll(platform::ProgramPath("out.csv")), other);
+  const std::string exported = ReadAll(platform::ProgramPath("out_2.csv"));
+  EXPECT_EQ(exported.rfind("\xEF\xBB\xBFPM2.5【ug/m^3】,PM2.5【ug/m^3】,时间\r\n", 0), 0u);
+  EXPECT_EQ(rec.texts(),
+            std::vector<std::string>{"同名文件已存在（未覆盖），已另存为：\n" + platform::ProgramPath("out_2.csv")});
+
+  rec.clear();
+  chooseSaveName(platform::ProgramPath("out.csv"));
+  w.ButtonOutToExcelClick();
+  EXPECT_EQ(ReadAll(platform::ProgramPath("out.csv")), exported);
+  EXPECT_TRUE(rec.texts().empty());
 }
 
 // Saving again over files of the same names while the disk is full: every

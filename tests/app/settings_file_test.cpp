@@ -1,6 +1,7 @@
 // The settings file as the windows use it: each load reads it once and each
-// save replaces it once, however many keys they hold; a file that is not
-// text is left as it is.
+// save replaces it once, however many keys they hold; a file is read
+// whatever its encoding, and one holding NUL bytes is left as it is.
+#include <QListWidget>
 #include <functional>
 #include <string>
 
@@ -64,10 +65,10 @@ TEST_F(SettingsFileTest, EachLoadReadsTheFileOnceAndEachSaveReplacesItOnce) {
   EXPECT_TRUE(rec.entries().empty());
 }
 
-// Not text (a settings file overwritten by some other file): start-up goes
-// on with every key missing, and the saves of both windows leave every byte
-// and tell the operator why.
-TEST_F(SettingsFileTest, FileThatIsNotTextSurvivesTheSavesAndTheOperatorIsTold) {
+// NUL bytes (a settings file overwritten by some other file): start-up goes
+// on with every key missing, the operator is told so once while the windows
+// load, and the saves of both windows leave every byte without telling again.
+TEST_F(SettingsFileTest, FileWithNulBytesIsToldOnceAtStartAndSurvivesTheSaves) {
   const std::string bytes = std::string("[Set]\nm_DataNoOld=500\n\0\x89PNG\r\n\x1a\n\xff\xfe", 34);
   ASSERT_TRUE(platform::WriteFileAtomic(IniPath(), bytes));
   writeComList({"00,120,VXA120激光传感器"});
@@ -75,12 +76,42 @@ TEST_F(SettingsFileTest, FileThatIsNotTextSurvivesTheSavesAndTheOperatorIsTold) 
   EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_DataNo, 100u);  // m_DataNoOld read as missing
   TFormSelectDevice select(MakeMainWindowLink(w));
   select.FormShow();
+  const std::string told =
+      "设置文件 " + IniPath() + " 不是文本文件（含 NUL 字节）：其中的设置未读取，程序也不会改写此文件。";
+  ASSERT_EQ(rec.entries().size(), 1u);  // before any save
+  EXPECT_EQ(rec.entries()[0].text, told);
   select.ButtonOKClick();
   w.FormClose();
   EXPECT_EQ(Bytes(), bytes);
-  const std::string told = "设置文件不是文本文件，其中的设置未读取，也不会被改写：" + IniPath();
-  ASSERT_EQ(rec.entries().size(), 2u);  // one per save
-  for (const auto& e : rec.entries()) EXPECT_EQ(e.text, told);
+  EXPECT_EQ(rec.entries().size(), 1u);
+}
+
+// The file as a Chinese Windows editor leaves it: a GBK comment line above
+// the saved model and transports. The windows come up with that model and
+// the serial ports on, and the saves at OK and at close keep the comment.
+TEST_F(SettingsFileTest, AFileWithAGbkCommentStartsWithItsSavedModelAndSerialOn) {
+  // "; 标定工位设置" in GBK.
+  const std::string comment = "; \xB1\xEA\xB6\xA8\xB9\xA4\xCE\xBB\xC9\xE8\xD6\xC3\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      IniPath(), comment + "[DeviceTypeSelect]\r\nm_DeviceTypeIndex=7\r\n[CommType]\r\nm_CheckBoxNet=0\r\n"
+                           "m_CheckBoxCom=1\r\nm_CheckBoxCloudData=0\r\nm_CheckBoxZigbee=0\r\nm_CheckBoxUsb=0\r\n"
+                           "[Set]\r\nm_DataNoOld=41\r\n"));
+  writeComList({"00,120,VXA120激光传感器"});
+  TFormMain& w = make();
+  EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_DataNo, 141u);
+  TFormSelectDevice select(MakeMainWindowLink(w));
+  select.FormShow();
+  EXPECT_EQ(select.ListBoxDevType->currentRow(), 7);
+  EXPECT_EQ(w.m_MonitorDevice->m_ModelCode, 420);
+  select.ButtonOKClick();
+  EXPECT_EQ(w.m_MonitorDevice->m_ModelCode, 420);
+  EXPECT_EQ(w.m_MonitorDevice->m_UseSerial, 1);
+  EXPECT_EQ(w.m_MonitorDevice->m_UseEthernet, 0);
+  w.FormClose();
+  EXPECT_EQ(Bytes().rfind(comment, 0), 0u);
+  EXPECT_EQ(readIni("DeviceTypeSelect", "m_DeviceTypeIndex"), 7);
+  EXPECT_EQ(readIni("CommType", "m_CheckBoxCom"), 1);
+  EXPECT_TRUE(rec.entries().empty());
 }
 
 }  // namespace

@@ -190,14 +190,16 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
   }
 }
 
-// A settings file that is not text is not the program's to rewrite: a
-// whole save leaves every byte, its keys read as missing, and the operator
-// is told why, once for the save.
-TEST_F(IniFileTest, FileThatIsNotTextSurvivesAWholeSaveAndTheOperatorIsTold) {
+// A settings file holding NUL bytes is some other file saved over it, not
+// the program's to rewrite: a whole save leaves every byte and its keys
+// read as missing. The operator is told at the first read, once for that
+// file, and not again by the saves.
+TEST_F(IniFileTest, FileWithNulBytesIsToldOnceAtTheFirstReadAndSurvivesTheSaves) {
   const std::string path = dir_.file(kSettingsFileName);
+  const std::string told =
+      "设置文件 " + path + " 不是文本文件（含 NUL 字节）：其中的设置未读取，程序也不会改写此文件。";
   const std::string contents[] = {
       std::string("[Set]\nm_DataNoOld=500\n\0\0\0\x01", 24),
-      "[Set]\nm_DataNoOld=500\n\xFF\xFE\xFD\n",
       std::string("\xFF\xFE[\0S\0e\0t\0]\0", 12),
   };
   for (const std::string& bytes : contents) {
@@ -210,6 +212,8 @@ TEST_F(IniFileTest, FileThatIsNotTextSurvivesAWholeSaveAndTheOperatorIsTold) {
         ini.SetFileName(kSettingsFileName);
         if (held) ini.HoldWrites();
         EXPECT_EQ(ini.ReadInteger("Set", "m_DataNoOld"), 0);
+        ASSERT_EQ(messages_.entries().size(), 1u);  // at once, before any save
+        EXPECT_EQ(messages_.entries()[0].text, told);
         EXPECT_FALSE(ini.WriteInteger("DeviceTypeSelect", "m_DeviceTypeIndex", 3));
         EXPECT_FALSE(ini.WriteInteger("CommType", "m_CheckBoxNet", 1));
         EXPECT_FALSE(ini.WriteFloat("Axis", "m_AxisMax_E_AIR_SCALE_PM25", 0.5f));
@@ -218,12 +222,48 @@ TEST_F(IniFileTest, FileThatIsNotTextSurvivesAWholeSaveAndTheOperatorIsTold) {
           EXPECT_TRUE(ini.Flush());  // nothing was taken
         }
       }
+      {
+        // Another load and save of the same file later in the run.
+        SIniFile again;
+        again.SetFileName(kSettingsFileName);
+        EXPECT_EQ(again.ReadInteger("Set", "m_DataNoOld"), 0);
+        EXPECT_FALSE(again.WriteInteger("Set", "m_DataNoOld", 7));
+      }
       EXPECT_EQ(Text(), bytes);
-      ASSERT_EQ(messages_.entries().size(), 1u);
-      EXPECT_EQ(messages_.entries()[0].text, "设置文件不是文本文件，其中的设置未读取，也不会被改写：" + path);
+      EXPECT_EQ(messages_.entries().size(), 1u);
       EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});
     }
   }
+}
+
+// A file a Chinese editor saved (GBK comments and values, or GB18030 bytes
+// that pass for UTF-8) is read and written as bytes: every key reads, a
+// value comes back as written, and a save keeps the other lines' bytes.
+TEST_F(IniFileTest, KeysAndValuesAreBytesWhateverTheEncoding) {
+  const std::string path = dir_.file(kSettingsFileName);
+  const std::string gbkName = "\xB1\xEA\xB6\xA8\xCA\xD2";  // a GBK caption
+  const std::string before = "; \xC9\xE8\xD6\xC3\xCE\xC4\xBC\xFE\r\n[DeviceTypeSelect]\r\nm_DeviceTypeIndex=7\r\n"
+                             "[Cloud]\r\nCaption0=" + gbkName + "\r\nCaption1=\xE6\xA0\x87\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(path, before));
+  SIniFile ini;
+  ini.SetFileName(kSettingsFileName);
+  EXPECT_EQ(ini.ReadInteger("DeviceTypeSelect", "m_DeviceTypeIndex"), 7);
+  EXPECT_EQ(ini.ReadString("Cloud", "Caption0"), gbkName);
+  EXPECT_EQ(ini.ReadString("Cloud", "Caption1"), "\xE6\xA0\x87");
+  const std::string latin1 = "caf\xE9 \xFF";
+  EXPECT_TRUE(ini.WriteString("Cloud", "Caption2", latin1));
+  EXPECT_TRUE(ini.WriteInteger("DeviceTypeSelect", "m_DeviceTypeIndex", 3));
+  EXPECT_EQ(ini.ReadString("Cloud", "Caption2"), latin1);
+  std::string after = before;
+  after.replace(after.find("m_DeviceTypeIndex=7"), 19, "m_DeviceTypeIndex=3");
+  after += "Caption2=" + latin1 + "\r\n";
+  EXPECT_EQ(Text(), after);
+  // A long value that is not UTF-8 is cut at 99 bytes, never emptied.
+  std::string longGbk;
+  for (int i = 0; i < 60; ++i) longGbk += "\xB0\xA1";  // both bytes look like UTF-8 continuations
+  EXPECT_TRUE(ini.WriteString("Cloud", "Caption3", longGbk));
+  EXPECT_EQ(ini.ReadString("Cloud", "Caption3"), longGbk.substr(0, 99));
+  EXPECT_TRUE(messages_.entries().empty());
 }
 
 // Held writes reach the disk together, at Flush or when the object goes;

@@ -159,6 +159,34 @@ TEST(RecordStoreFile, ResaveNeverCostsTheRecording) {
   EXPECT_GT(SRecordData_LoadFromFile(loaded.get(), path), 0);
 }
 
+// A recording saved as new never replaces a file already under its name:
+// it lands under the first name free and says which; refusals are those of
+// a plain save.
+TEST(RecordStoreFile, NewRecordingKeepsTheFileAlreadyThere) {
+  TempDir dir;
+  const Bytes other = {'o', 't', 'h', 'e', 'r'};
+  WriteBytes(dir.file("dev1.str"), other);
+  auto names = [&](int k) { return k > 3 ? std::string() : dir.file("dev1_" + std::to_string(k) + ".str"); };
+  auto namesFromOwn = [&](int k) { return k == 1 ? dir.file("dev1.str") : names(k); };
+  Store s = SampleStore(3);
+  std::string saved;
+  EXPECT_EQ(SRecordData_SaveToNewFile(s.get(), namesFromOwn, saved), 296 + 3 * 58);
+  EXPECT_EQ(saved, dir.file("dev1_2.str"));
+  EXPECT_TRUE(ReadBytes(dir.file("dev1.str")) == other);
+  EXPECT_TRUE(ReadBytes(saved) == SavedBytes(dir, 3));
+
+  Store empty(SRecordData_New());
+  EXPECT_EQ(SRecordData_SaveToNewFile(empty.get(), namesFromOwn, saved), -1);
+  int full = 0;
+  testsupport::WithFileSizeLimit(100, [&] { full = SRecordData_SaveToNewFile(s.get(), namesFromOwn, saved); });
+  EXPECT_EQ(full, -3);
+  EXPECT_EQ(SRecordData_SaveToNewFile(s.get(), namesFromOwn, saved), 296 + 3 * 58);
+  EXPECT_EQ(saved, dir.file("dev1_3.str"));
+  EXPECT_EQ(SRecordData_SaveToNewFile(s.get(), namesFromOwn, saved), -3);  // no name left
+  EXPECT_EQ(testsupport::NamesIn(dir.path()),
+            (std::vector<std::string>{"dev1.str", "dev1_2.str", "dev1_3.str", "saved.str"}));
+}
+
 TEST(RecordStoreFile, LoadRestoresWhatWasSaved) {
   TempDir dir;
   Store saved = SampleStore(5);

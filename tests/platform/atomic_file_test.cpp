@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/save_faults.h"
@@ -201,25 +205,12 @@ TEST(AtomicFile, ConcurrentSavesOfOneFileAllLandWhileTemporariesAreSwept) {
   ASSERT_GE(sweeper, 0);
   if (sweeper == 0)
     for (;;) RemoveStaleTemporaries(dir.path());
-  std::vector<pid_t> savers;
-  for (int i = 0; i < kSavers; ++i) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failed = 0;
-      for (int k = 0; k < kSaves; ++k)
-        if (!WriteFileAtomic(path, std::string(22, char('a' + i)))) ++failed;
-      ::_exit(std::min(failed, 255));
-    }
-    savers.push_back(pid);
-  }
-  int failed = 0;
-  for (pid_t pid : savers) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    failed += WEXITSTATUS(status);
-  }
+  const int failed = testsupport::FailuresInProcesses(kSavers, [&](int i) {
+    int failures = 0;
+    for (int k = 0; k < kSaves; ++k)
+      if (!WriteFileAtomic(path, std::string(22, char('a' + i)))) ++failures;
+    return failures;
+  });
   ::kill(sweeper, SIGKILL);
   ::waitpid(sweeper, nullptr, 0);
   EXPECT_EQ(failed, 0) << "of " << kSavers * kSaves << " saves";
@@ -230,3 +221,98 @@ TEST(AtomicFile, ConcurrentSavesOfOneFileAllLandWhileTemporariesAreSwept) {
 }
 
 }  // namespace
+
+namespace {
+
+// "rec.str", "rec_2.str", ... up to `last`, then no more names.
+std::function<std::string(int)> NumberedNames(const TempDir& dir, int last) {
+  return [&dir, last](int k) {
+    if (k > last) return std::string();
+    return dir.file(k == 1 ? "rec.str" : "rec_" + std::to_string(k) + ".str");
+  };
+}
+
+}  // namespace
+
+// A file saved as new never takes the place of what holds its name (a file
+// another program wrote, a link, a folder): it lands under the first free
+// name and says which.
+TEST(AtomicFile, ANewFileNeverReplacesWhatHoldsItsName) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomic(dir.file("rec.str"), std::string("another program's")));
+  std::filesystem::create_symlink("elsewhere.str", dir.file("rec_2.str"));
+  std::filesystem::create_directory(dir.file("rec_3.str"));
+  AtomicFile f(dir.file("rec.str"), AtomicFile::Place::kNew);
+  ASSERT_TRUE(f.IsOpen());
+  ASSERT_TRUE(f.Write("mine", 4));
+  std::string saved;
+  ASSERT_TRUE(f.CommitNew(NumberedNames(dir, 9), saved));
+  EXPECT_EQ(saved, dir.file("rec_4.str"));
+  EXPECT_EQ(Read(saved), "mine");
+  EXPECT_EQ(Read(dir.file("rec.str")), "another program's");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("rec_2.str")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("rec_3.str")));
+  const std::vector<std::string> names = {"rec.str", "rec_2.str", "rec_3.str", "rec_4.str"};
+  EXPECT_EQ(NamesIn(dir.path()), names);
+
+  // Every name taken: nothing saved, nothing left behind. Commit of a new
+  // file tries its own name only.
+  AtomicFile full(dir.file("rec.str"), AtomicFile::Place::kNew);
+  ASSERT_TRUE(full.Write("lost", 4));
+  EXPECT_FALSE(full.CommitNew(NumberedNames(dir, 4), saved));
+  AtomicFile own(dir.file("rec.str"), AtomicFile::Place::kNew);
+  ASSERT_TRUE(own.Write("lost", 4));
+  EXPECT_FALSE(own.Commit());
+  EXPECT_EQ(NamesIn(dir.path()), names);
+  AtomicFile fresh(dir.file("new.str"), AtomicFile::Place::kNew);
+  ASSERT_TRUE(fresh.Write("n", 1));
+  EXPECT_TRUE(fresh.Commit());
+  EXPECT_EQ(Read(dir.file("new.str")), "n");
+}
+
+// Both ways of putting a file under a name only while none holds it: the
+// rename that refuses to replace, and a link then an unlink where a file
+// system has no such rename.
+TEST(AtomicFile, MovesWithoutReplacingRefuseATakenName) {
+  using Move = int (*)(const std::string&, const std::string&);
+  const std::pair<const char*, Move> moves[] = {{"rename", platform::RenameNoReplace},
+                                                {"link", platform::LinkNoReplace}};
+  for (const auto& [what, move] : moves) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir.file("from"), std::string("new")));
+    ASSERT_TRUE(WriteFileAtomic(dir.file("taken"), std::string("old")));
+    EXPECT_EQ(move(dir.file("from"), dir.file("taken")), EEXIST);
+    EXPECT_EQ(Read(dir.file("taken")), "old");
+    EXPECT_EQ(Read(dir.file("from")), "new");
+    EXPECT_EQ(move(dir.file("from"), dir.file("free")), 0);
+    EXPECT_EQ(Read(dir.file("free")), "new");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"free", "taken"}));
+  }
+}
+
+// Programs saving new files of one name at once: every file lands under a
+// name of its own and none is lost.
+TEST(AtomicFile, ConcurrentNewFilesOfOneNameAllLand) {
+  TempDir dir;
+  constexpr int kSavers = 4, kSaves = 40;
+  const int failed = testsupport::FailuresInProcesses(kSavers, [&](int i) {
+    int failures = 0;
+    for (int k = 0; k < kSaves; ++k) {
+      AtomicFile f(dir.file("rec.str"), AtomicFile::Place::kNew);
+      const std::string bytes = std::to_string(i) + "-" + std::to_string(k);
+      std::string saved;
+      if (!f.Write(bytes.data(), bytes.size()) || !f.CommitNew(NumberedNames(dir, 1000), saved)) ++failures;
+    }
+    return failures;
+  });
+  EXPECT_EQ(failed, 0);
+  std::vector<std::string> contents;
+  for (const std::string& name : NamesIn(dir.path())) contents.push_back(Read(dir.file(name)));
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < kSavers; ++i)
+    for (int k = 0; k < kSaves; ++k) expected.push_back(std::to_string(i) + "-" + std::to_string(k));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
+}

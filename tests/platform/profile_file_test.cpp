@@ -81,35 +81,103 @@ TEST(ProfileFile, RefusesLineBreaksAndUnwritableFolders) {
   EXPECT_FALSE(WriteProfileString("/proc/no/such/DravoCalibrate.ini", "Set", "k", "v"));
 }
 
-// Bytes no text editor wrote are not settings: their keys read as missing
-// and no save rewrites them.
-TEST(ProfileFile, FilesThatAreNotTextAreNeitherReadNorRewritten) {
+// A settings file is read as bytes: lines in another encoding (a GBK or
+// GB18030 comment as a Chinese editor saves it, Latin-1, bytes that are no
+// text at all) never hide its keys, and a save changes the key it writes and
+// no other byte. Only NUL bytes mark a file that is no settings file: its
+// keys read as missing and no save rewrites it.
+TEST(ProfileFile, KeysAreReadWhateverBytesTheOtherLinesHoldAndOnlyNulBytesRefuseAFile) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool text;
+    bool settings;
   } cases[] = {
       {"NUL bytes", Bytes("[Set]\nm_DataNoOld=5\n\0\0\x01\x02\0"), false},
       {"UTF-16 with its mark", Bytes("\xFF\xFE[\0S\0e\0t\0]\0\r\0\n\0"), false},
-      {"a picture's bytes", "[Set]\nm_DataNoOld=5\n\xFF\xD8\xFF\xE0\n", false},
-      {"a character cut at the end", "[Set]\nm_DataNoOld=5\nk=\xE6\xA0", false},
-      {"an overlong character", "[Set]\nm_DataNoOld=5\nk=\xC0\xAF\n", false},
-      {"a surrogate half", "[Set]\nm_DataNoOld=5\nk=\xED\xA0\x80\n", false},
-      {"beyond the last character", "[Set]\nm_DataNoOld=5\nk=\xF4\x90\x80\x80\n", false},
-      {"a continuation byte alone", "[Set]\nm_DataNoOld=5\nk=a\x80\n", false},
+      {"one NUL in a comment", Bytes("; a\0b\r\n[Set]\r\nm_DataNoOld=5\r\n"), false},
+      // "; 标定设置" in GBK, as a Chinese Windows editor saves it.
+      {"a GBK comment", "; \xB1\xEA\xB6\xA8\xC9\xE8\xD6\xC3\r\n[Set]\r\nm_DataNoOld=5\r\n", true},
+      // Four-byte GB18030 characters, whose second byte is a digit.
+      {"a GB18030 comment", "; \x81\x30\x89\x38\x95\x32\x82\x36\n[Set]\nm_DataNoOld=5\n", true},
+      // GB18030 bytes that also form valid UTF-8: still not rewritten.
+      {"GB18030 that is valid UTF-8", "; \xE6\xA0\x87\xE5\xAE\x9A\n[Set]\nm_DataNoOld=5\n", true},
+      {"Latin-1", "; caf\xE9 cr\xE8me\n[Set]\nm_DataNoOld=5\n", true},
+      {"a picture's bytes", "[Set]\nm_DataNoOld=5\n\xFF\xD8\xFF\xE0\n", true},
+      {"a character cut at the end", "[Set]\nm_DataNoOld=5\nk=\xE6\xA0", true},
+      {"an overlong character", "[Set]\nm_DataNoOld=5\nk=\xC0\xAF\n", true},
+      {"a surrogate half", "[Set]\nm_DataNoOld=5\nk=\xED\xA0\x80\n", true},
       {"UTF-8 with mark and CRLF", "\xEF\xBB\xBF[Set]\r\nm_DataNoOld=5\r\n名称=标定\xF0\x9F\x98\x80\r\n", true},
-      {"tabs, blanks, no last line end", "[Set]\n\tm_DataNoOld = 5\n\n; note\x7F", true},
+      {"tabs, blanks, no last line end", "[Set]\nm_DataNoOld=5\n\n; note\x7F", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TmpFile f;
     f.write(c.bytes);
-    EXPECT_EQ(ProfileFile(f.path).Look(), c.text ? ProfileFile::State::kText : ProfileFile::State::kNotText);
-    EXPECT_EQ(ReadProfileInt(f.path, "Set", "m_DataNoOld", -1), c.text ? 5 : -1);
-    EXPECT_EQ(WriteProfileString(f.path, "Set", "m_DataNoOld", "6"), c.text);
-    if (!c.text) {
-      EXPECT_EQ(f.read(), c.bytes);
-    }
+    EXPECT_EQ(ProfileFile(f.path).Look(), c.settings ? ProfileFile::State::kText : ProfileFile::State::kNotText);
+    EXPECT_EQ(ReadProfileInt(f.path, "Set", "m_DataNoOld", -1), c.settings ? 5 : -1);
+    EXPECT_EQ(WriteProfileString(f.path, "Set", "m_DataNoOld", "6"), c.settings);
+    std::string expected = c.bytes;
+    if (c.settings) expected.replace(expected.find("m_DataNoOld=5"), 13, "m_DataNoOld=6");
+    EXPECT_EQ(f.read(), expected);
+  }
+}
+
+// Whatever the file holds around them, the lines a save does not write keep
+// every byte: their line ends (LF, CR LF, mixed, none at the end), blanks,
+// comments, sections of any case and their order.
+TEST(ProfileFile, ASaveKeepsEveryByteItDoesNotWrite) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::array<const char*, 3>> keys;
+    std::string after;
+  } cases[] = {
+      {"mixed line ends",
+       "; \xB1\xEA\xB6\xA8\n[Form]\r\nmFormWidth=800\n  \t\r\n[Set]\r\nm_DataNoOld=5\n",
+       {{"Set", "m_DataNoOld", "6"}, {"Form", "mFormHeight", "600"}},
+       "; \xB1\xEA\xB6\xA8\n[Form]\r\nmFormWidth=800\nmFormHeight=600\r\n  \t\r\n[Set]\r\nm_DataNoOld=6\n"},
+      {"the written key is the last line, without a line end",
+       "[Set]\nm_DataNoOld=5",
+       {{"Set", "m_DataNoOld", "6"}},
+       "[Set]\nm_DataNoOld=6"},
+      {"a key added behind a last line without a line end",
+       "[Set]\r\na=1",
+       {{"Set", "b", "2"}},
+       "[Set]\r\na=1\r\nb=2\r\n"},
+      {"a lone CR and a double CR stay", "; a\rb\r\r\n[Set]\r\nx=1\r\n", {{"Set", "x", "2"}},
+       "; a\rb\r\r\n[Set]\r\nx=2\r\n"},
+      {"empty", "", {{"Set", "x", "1"}}, "[Set]\nx=1\n"},
+      {"comments only", "; \xC4\xE3\xBA\xC3\r\n", {{"Set", "x", "1"}}, "; \xC4\xE3\xBA\xC3\r\n\r\n[Set]\r\nx=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmpFile f;
+    f.write(c.before);
+    EXPECT_EQ(ProfileFile(f.path).Look(), ProfileFile::State::kText);
+    ProfileFile p(f.path);
+    for (const auto& k : c.keys) ASSERT_TRUE(p.Set(k[0], k[1], k[2]));
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(f.read(), c.after);
+  }
+}
+
+// A value is bytes: whatever encoding wrote it, it comes back as written,
+// and it reaches the file as it is.
+TEST(ProfileFile, ValuesComeBackByteForByte) {
+  const std::string values[] = {
+      "\xB1\xEA\xB6\xA8",           // GBK
+      "\x81\x30\x89\x38\xB1\xEA",   // GB18030, four bytes then two
+      "caf\xE9",                    // Latin-1
+      "\xE6\xA0\x87\xE5\xAE\x9A",   // UTF-8 (and GB18030 too)
+      "\xC0\xAF\xED\xA0\x80\xFF",   // no encoding at all
+  };
+  TmpFile f;
+  f.write("; \xB1\xEA\xB6\xA8\r\n[Cloud]\r\n");
+  for (size_t i = 0; i < std::size(values); ++i)
+    ASSERT_TRUE(WriteProfileString(f.path, "Cloud", "Caption" + std::to_string(i), values[i]));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(ReadProfileString(f.path, "Cloud", "Caption" + std::to_string(i)), values[i]) << i;
+    EXPECT_NE(f.read().find("Caption" + std::to_string(i) + "=" + values[i] + "\r\n"), std::string::npos) << i;
   }
 }
 

@@ -44,6 +44,30 @@ void KillDuringSaves(int rounds, int maxPauseUs, const std::function<void(int)>&
   }
 }
 
+int FailuresInProcesses(int processes, const std::function<int(int)>& work) {
+  std::vector<pid_t> children;
+  bool started = true;
+  for (int i = 0; i < processes; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(std::min(std::max(work(i), 0), 255));
+    if (pid < 0) {
+      started = false;
+      break;
+    }
+    children.push_back(pid);
+  }
+  int failed = started ? 0 : -1;
+  for (pid_t pid : children) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+      failed = -1;
+    } else if (failed >= 0) {
+      failed += WEXITSTATUS(status);
+    }
+  }
+  return failed;
+}
+
 std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());

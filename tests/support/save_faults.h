@@ -20,6 +20,12 @@ void WithFileSizeLimit(size_t bytes, const std::function<void()>& fn);
 void KillDuringSaves(int rounds, int maxPauseUs, const std::function<void(int)>& save,
                      const std::function<void(int)>& check);
 
+// Runs work(0) .. work(processes - 1) at once, each in a child process of
+// its own, and waits for them: the sum of what they returned (the number of
+// saves that failed, each at most 255); -1 when a child could not be
+// started or did not end by itself.
+int FailuresInProcesses(int processes, const std::function<int(int)>& work);
+
 // The names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& dir);
 
