@@ -22,6 +22,7 @@
 #include "app/chart_panel.h"
 #include "app/device_states.h"
 #include "app/display_modes.h"
+#include "app/map_file_names.h"
 #include "app/series_numbers.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
@@ -194,6 +195,8 @@ class TFormMain : public QMainWindow {
   bool m_SlotOverflowTold = false;
   // Which devices the list and the status bar show as lost, by number.
   std::vector<bool> m_LostShown;
+  // Which sensor wrote under which map-file name, for the whole session.
+  MapFileHolders m_MapFileHolders;
 
   // ---- window components (form_main_layout.cpp)
   // Menus.
