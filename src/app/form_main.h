@@ -131,8 +131,9 @@ class TFormMain : public QMainWindow {
   // The device-list text of device i: "i+1:label-colour", marked
   // "（已断开）" while the device is lost.
   std::string DeviceListText(int i);
-  // Tells which serial sensors went away, once each: their list lines are
-  // marked and LabelLostDevices names them; a reconnected one loses both.
+  // Tells which serial sensors and which ZigBee coordinator went away, once
+  // each: their (the nodes') list lines are marked and LabelLostDevices
+  // names them; a reconnected one loses both.
   void ShowLostDevices();
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
@@ -284,7 +285,8 @@ class TFormMain : public QMainWindow {
 
   // Acquisition controls.
   app::VclStatusBar* StatusBar1 = nullptr;
-  // Beside the panels: which serial sensors went away (empty when none).
+  // Beside the panels: which serial sensors and coordinator went away
+  // (empty when none).
   QLabel* LabelLostDevices = nullptr;
   // Beside the panels while the LAN is on: the LAN frames the system
   // dropped ("网络丢包=" and the count), always shown whole.

@@ -350,7 +350,11 @@ void TFormMain::N2Click() { m_MonitorDevice->SendSensor2191Raw(); }
 
 // ---- transports
 
-void TFormMain::Zigbee121Click() { m_MonitorDevice->m_Zigbee.Open(12); }
+void TFormMain::Zigbee121Click() {
+  m_MonitorDevice->m_Zigbee.Open(12);
+  // A coordinator back in its port takes the marks off its nodes.
+  ShowLostDevices();
+}
 
 void TFormMain::CheckBoxAutoAddClick() {
   if (!m_MonitorDevice) return;
