@@ -368,6 +368,8 @@ void TFormMain::ButtonCloseAllDeviceClick() {
     m_MonitorDevice->CloseAll();
     ButtonCloseAllDevice->setText(QString::fromUtf8("打开设备"));
     RefreshDeviceList();
+    // Closed on purpose: nothing is lost any more.
+    ShowLostDevices();
     return;
   }
   MnUsbLibInitClick();

@@ -326,7 +326,6 @@ TEST_F(LostCoordinatorTest, ALostCoordinatorIsToldOnceAndReopeningBringsItsNodes
 
   // "关闭设备" closes it: nothing is lost any more.
   w.ButtonCloseAllDeviceClick();
-  w.Timer1Timer();
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
   for (int row = 0; row < w.ListBoxUsbDeviceName->count(); ++row) EXPECT_FALSE(EndsWith(line(row), kLostMark)) << row;
 }
