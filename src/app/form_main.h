@@ -22,6 +22,7 @@
 #include "app/chart_panel.h"
 #include "app/device_states.h"
 #include "app/display_modes.h"
+#include "app/map_file_names.h"
 #include "app/series_numbers.h"
 #include "app/vcl_timer.h"
 #include "app/vcl_widgets.h"
@@ -133,8 +134,9 @@ class TFormMain : public QMainWindow {
   // The device-list text of device i: "i+1:label-colour", marked
   // "（已断开）" while the device is lost.
   std::string DeviceListText(int i);
-  // Tells which serial sensors went away, once each: their list lines are
-  // marked and LabelLostDevices names them; a reconnected one loses both.
+  // Tells which serial sensors and which ZigBee coordinator went away, once
+  // each: their (the nodes') list lines are marked and LabelLostDevices
+  // names them; a reconnected one loses both.
   void ShowLostDevices();
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
@@ -197,6 +199,8 @@ class TFormMain : public QMainWindow {
   bool m_SlotOverflowTold = false;
   // Which devices the list and the status bar show as lost, by number.
   std::vector<bool> m_LostShown;
+  // Which sensor wrote under which map-file name, for the whole session.
+  MapFileHolders m_MapFileHolders;
 
   // ---- window components (form_main_layout.cpp)
   // Menus.
@@ -284,7 +288,8 @@ class TFormMain : public QMainWindow {
 
   // Acquisition controls.
   app::VclStatusBar* StatusBar1 = nullptr;
-  // Beside the panels: which serial sensors went away (empty when none).
+  // Beside the panels: which serial sensors and coordinator went away
+  // (empty when none).
   QLabel* LabelLostDevices = nullptr;
   // Beside the panels while the LAN is on: the LAN frames the system
   // dropped ("网络丢包=" and the count), always shown whole.

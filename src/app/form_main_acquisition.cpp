@@ -234,6 +234,8 @@ bool TFormMain::RecordsLive(int n) const {
       const LPSTDCom* port = md.m_Coms.GetPort(dev->m_Slot);
       return port && port->IsOpened() && !md.IsDeviceLost(n);
     }
+    // Nodes grow only while their coordinator is open (not lost, not closed).
+    case kTransportZigbee: return md.m_Zigbee.m_Port.IsOpened();
     default: return true;
   }
 }
@@ -422,13 +424,26 @@ void TFormMain::ShowLostDevices() {
   const int count = md.GetDeviceCount();
   std::vector<bool> lost(size_t(count), false);
   std::string text;
+  auto tell = [&text](const std::string& what) { text += (text.empty() ? "" : "；") + what; };
+  // The coordinator is told once, where its first node stands (last when
+  // it has none).
+  bool coordinatorTold = false;
+  auto tellCoordinator = [&] {
+    if (!coordinatorTold) tell("Zigbee协调器已断开（" + md.m_Zigbee.m_Port.DevicePath() + "）");
+    coordinatorTold = true;
+  };
   for (int n = 0; n < count; ++n) {
     if (!md.IsDeviceLost(n)) continue;
     lost[size_t(n)] = true;
-    const LPSTDCom* port = md.m_Coms.GetPort(md.GetDevice(n)->m_Slot);
-    if (!text.empty()) text += "；";
-    text += "设备" + IntToStr(n + 1) + "已断开（" + (port ? port->DevicePath() : "") + "）";
+    const KVTDeviceInfo* dev = md.GetDevice(n);
+    if (dev->m_Transport == kTransportZigbee) {
+      tellCoordinator();
+      continue;
+    }
+    const LPSTDCom* port = md.m_Coms.GetPort(dev->m_Slot);
+    tell("设备" + IntToStr(n + 1) + "已断开（" + (port ? port->DevicePath() : "") + "）");
   }
+  if (md.m_Zigbee.IsLost()) tellCoordinator();
   if (Utf8(LabelLostDevices->text()) != text) {
     LabelLostDevices->setText(Q(text));
     LabelLostDevices->setToolTip(Q(text));

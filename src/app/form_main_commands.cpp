@@ -352,7 +352,11 @@ void TFormMain::N2Click() { m_MonitorDevice->SendSensor2191Raw(); }
 
 // ---- transports
 
-void TFormMain::Zigbee121Click() { m_MonitorDevice->m_Zigbee.Open(12); }
+void TFormMain::Zigbee121Click() {
+  m_MonitorDevice->m_Zigbee.Open(12);
+  // A coordinator back in its port takes the marks off its nodes.
+  ShowLostDevices();
+}
 
 void TFormMain::CheckBoxAutoAddClick() {
   if (!m_MonitorDevice) return;
@@ -366,6 +370,8 @@ void TFormMain::ButtonCloseAllDeviceClick() {
     m_MonitorDevice->CloseAll();
     ButtonCloseAllDevice->setText(QString::fromUtf8("打开设备"));
     RefreshDeviceList();
+    // Closed on purpose: nothing is lost any more.
+    ShowLostDevices();
     return;
   }
   MnUsbLibInitClick();

@@ -356,7 +356,7 @@ void TFormMain::MnOpenStrFilesClick() {
   if (files.empty()) return;
 
   OpenProblems problems;
-  SMapFileNames mapNames(*m_MonitorDevice);
+  SMapFileNames mapNames(*m_MonitorDevice, m_MapFileHolders);
   std::vector<int> opened;  // file-device slots of the recordings read
   bool mapRead = false;
   for (const std::string& file : files) {
@@ -518,7 +518,7 @@ bool TFormMain::MatchCalibrationFiles(int n) {
 void TFormMain::MnLoadBDFileClick() {
   const int first = GetSelectedDevice();
   const int end = GetDeviceCountToProcess();
-  SMapFileNames names(*m_MonitorDevice);
+  SMapFileNames names(*m_MonitorDevice, m_MapFileHolders);
   std::vector<std::string> failed;
   for (int n = std::max(first, 0); n < end; ++n) {
     const KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(n);

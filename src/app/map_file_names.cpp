@@ -2,31 +2,53 @@
 
 #include "devices/monitor_device.h"
 
-SMapFileNames::SMapFileNames(const SMonitorDevice& devices) : m_Devices(devices) {
+MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev) {
+  switch (dev.m_Transport) {
+    case kTransportSerial:
+    case kTransportEthernet:
+    case kTransportCloud: return {dev.m_Transport, dev.m_TransportKey};
+    case kTransportZigbee: return {dev.m_Transport, dev.m_ZigbeeAddr};
+    default: return {dev.m_Transport, uint32_t(dev.m_Slot)};
+  }
+}
+
+SMapFileNames::SMapFileNames(const SMonitorDevice& devices, MapFileHolders& holders)
+    : m_Devices(devices), m_Holders(holders) {
+  // Names a device holds without the record knowing it.
   for (int n = 0; n < devices.GetDeviceCount(); ++n)
     if (const KVTDeviceInfo* d = devices.GetDevice(n); d && !d->m_MapFileId.empty())
-      m_Holder.emplace(d->m_MapFileId, n);
+      m_Holders.emplace(d->m_MapFileId, MapFileHolder{MapFileOwnerOf(*d), devices.GetDeviceLabel(n)});
 }
 
 bool SMapFileNames::MayWrite(int n) {
   const KVTDeviceInfo* d = m_Devices.GetDevice(n);
   if (!d) return false;
   const std::string name = d->GetMapFileId();
-  const auto it = m_Holder.find(name);
-  if (name.empty() || it == m_Holder.end() || it->second == n) return true;
-  m_Refused.push_back({n, it->second, name});
+  const auto it = m_Holders.find(name);
+  if (name.empty() || it == m_Holders.end() || it->second.owner == MapFileOwnerOf(*d)) return true;
+  m_Refused.push_back({n, name, holderLabel(it->second)});
   return false;
 }
 
 void SMapFileNames::Wrote(int n) {
-  if (const KVTDeviceInfo* d = m_Devices.GetDevice(n); d && !d->m_MapFileId.empty())
-    m_Holder.emplace(d->m_MapFileId, n);
+  const KVTDeviceInfo* d = m_Devices.GetDevice(n);
+  if (!d || d->m_MapFileId.empty()) return;
+  const MapFileHolder now{MapFileOwnerOf(*d), m_Devices.GetDeviceLabel(n)};
+  const auto [it, added] = m_Holders.emplace(d->m_MapFileId, now);
+  if (!added && it->second.owner == now.owner) it->second.label = now.label;
+}
+
+std::string SMapFileNames::holderLabel(const MapFileHolder& h) const {
+  for (int n = 0; n < m_Devices.GetDeviceCount(); ++n)
+    if (const KVTDeviceInfo* d = m_Devices.GetDevice(n); d && MapFileOwnerOf(*d) == h.owner)
+      return m_Devices.GetDeviceLabel(n);
+  return h.label;
 }
 
 std::string SMapFileNames::RefusalText() const {
   if (m_Refused.empty()) return "";
   std::string s = "标定文件未保存，同名文件属于其他设备：";
   for (const Refusal& r : m_Refused)
-    s += "\n" + m_Devices.GetDeviceLabel(r.device) + "：\"" + r.name + "\"属于 " + m_Devices.GetDeviceLabel(r.holder);
+    s += "\n" + m_Devices.GetDeviceLabel(r.device) + "：\"" + r.name + "\"属于 " + r.holder;
   return s;
 }

@@ -1,22 +1,47 @@
-// Which device's map files hold which name. The files are named after the
+// Which sensor's map files hold which name. The files are named after the
 // device's id text, and sensors whose ids share the bytes that text holds
-// name the same files: the device whose files get a name first keeps it
-// for the session, and any other device that would write under it is
-// refused, so that no device's map files are written over by another's.
+// name the same files: the sensor whose files get a name first keeps it
+// for the session, and any other sensor that would write under it is
+// refused, so that no sensor's map files are written over by another's.
+//
+// The session's record outlives the device entries ("关闭设备" throws them
+// away), so a sensor is told by where it is reached, not by its entry.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 class SMonitorDevice;
+class KVTDeviceInfo;
+
+// The sensor behind a device entry, the same across closing and opening
+// the devices: its transport and its place there (serial port number,
+// ZigBee network address, LAN address or cloud id; for USB devices and
+// recordings, whose entries have no other place, their slot).
+struct MapFileOwner {
+  int transport = -1;
+  uint32_t place = 0;
+  bool operator==(const MapFileOwner&) const = default;
+};
+MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev);
+
+// The session's record: map-file name -> the sensor that wrote under it,
+// with the label its device had then (for a refusal once it is gone).
+struct MapFileHolder {
+  MapFileOwner owner;
+  std::string label;
+};
+using MapFileHolders = std::map<std::string, MapFileHolder>;
 
 class SMapFileNames {
  public:
-  // The names the present devices' map files got so far.
-  explicit SMapFileNames(const SMonitorDevice& devices);
+  // Checks the present devices against the session's record `holders`,
+  // which Wrote adds to.
+  SMapFileNames(const SMonitorDevice& devices, MapFileHolders& holders);
 
-  // Whether device n may write its map files: no other device's files hold
+  // Whether device n may write its map files: no other sensor's files hold
   // the name. A refusal is kept for the message.
   bool MayWrite(int n);
   // Device n's files were written (or tried) under its name: it holds it.
@@ -29,10 +54,13 @@ class SMapFileNames {
 
  private:
   struct Refusal {
-    int device, holder;
-    std::string name;
+    int device;
+    std::string name, holder;
   };
+  // The label of the holder's device now, else the one it had.
+  std::string holderLabel(const MapFileHolder& h) const;
+
   const SMonitorDevice& m_Devices;
-  std::map<std::string, int> m_Holder;
+  MapFileHolders& m_Holders;
   std::vector<Refusal> m_Refused;
 };

@@ -96,8 +96,9 @@ class SMonitorDevice {
   int GetDeviceModel(int n) const;
   int GetDeviceComType(int n) const;
   bool IsDeviceEnabled(int n) const;
-  // A serial device whose port found it gone (unplugged): not read until
-  // reopened. False for every other device.
+  // A serial device whose port found it gone (unplugged) or could not open
+  // it again, or a ZigBee node behind a coordinator that went so: not read
+  // until reopened. False for every other device.
   bool IsDeviceLost(int n) const;
   bool HasDeviceId(int n) const;
   bool IsStandardDevice(int n) const;

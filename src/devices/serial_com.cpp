@@ -113,6 +113,8 @@ bool LPSTDCom::OpenCom(int port, int language) {
 }
 
 void LPSTDCom::CloseCom() {
+  // Closed on purpose: nothing is lost any more.
+  m_Lost = 0;
   if (!m_Handle.IsOpen()) return;
   m_Opened = 0;
   m_Handle.Close();
@@ -122,8 +124,8 @@ bool LPSTDCom::lostNow() {
   if (m_Handle.LastError() != platform::SerialError::Gone) return false;
   // Every later call would meet the same dead terminal: let it go, so the
   // device's path is free for whatever is plugged in next.
-  m_Lost = 1;
   CloseCom();
+  m_Lost = 1;
   m_FrameAcc = 0;
   return true;
 }
@@ -136,7 +138,10 @@ bool LPSTDCom::CheckLost() {
 bool LPSTDCom::ReopenCom(int language) {
   CloseCom();
   platform::SleepMs(500);
-  return OpenCom(m_Port, language);
+  if (OpenCom(m_Port, language)) return true;
+  // Its device is not there (or not usable): lost until it opens again.
+  m_Lost = 1;
+  return false;
 }
 
 bool LPSTDCom::SetComState() {

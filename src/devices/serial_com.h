@@ -41,8 +41,10 @@ class LPSTDCom {
   // the four line settings. `language` below 2: Chinese messages, else
   // English. Already open on this number: true at once.
   bool OpenCom(int port, int language);
+  // Closes the port on purpose: it is no longer lost either.
   void CloseCom();
-  // Close, wait 500 ms, open the same number again.
+  // Close, wait 500 ms, open the same number again. A port that cannot be
+  // opened again is lost.
   bool ReopenCom(int language);
   // Applies the four line setting indexes; an index outside its table keeps
   // the value in force. False when the port refuses a value.
@@ -83,8 +85,8 @@ class LPSTDCom {
   int ReadFrame(int expected, uint8_t head);
 
   bool IsOpened() const { return m_Opened != 0 && m_Handle.IsOpen(); }
-  // The device went away under an open port (unplugged, hung up): the port
-  // let its terminal go and stays closed until it is opened again.
+  // The device went away under an open port (unplugged, hung up), or the
+  // port could not be opened again: it stays closed until it opens again.
   bool IsLost() const { return m_Lost != 0; }
   // Asks an open port whether its device is still there (a port that was
   // never opened or was closed is not asked); true when it is lost.

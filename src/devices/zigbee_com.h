@@ -64,6 +64,9 @@ class SZigbeeCom {
   int GetDeviceCount() const { return m_Devices.Count(); }
   SZigbeeDevice* GetDevice(int index) { return m_Devices.Get(index); }
   bool IsActive() const { return m_Active != 0; }
+  // The coordinator went away under its open port (or could not be opened
+  // again after that); its nodes are unreachable until it opens again.
+  bool IsLost() const { return m_Port.IsLost(); }
   int PortNumber() const { return m_PortNumber; }
   // Coordinator frame length, start and end byte: 25, 0x7E, 0xCE once opened.
   int CoordinatorFrameLength() const { return m_Port.m_ZigbeeFrameLen; }

@@ -1,14 +1,17 @@
 // Serial sensors pulled out and plugged back in while the main window runs:
 // simulated sensors on pseudo-terminals behind stable names (as
 // /dev/serial/by-id gives them), each sending values that name it.
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <filesystem>
 #include <map>
 
+#include "devices/zigbee_test_frames.h"
 #include "form_main_fixture.h"
 
 using testsupport::FormMainTest;
+using testsupport::PtyPair;
 using testsupport::PtySensor;
 
 namespace {
@@ -159,6 +162,172 @@ TEST_F(LostSensorTest, ALostSensorIsToldOnceAndReconnectBringsItBackIntoItsEntry
   unplug(1);
   ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+}
+
+// Pulled out and, before a tick noticed, reconnected (or "初始化"): the
+// port cannot be opened again, and the sensor is told lost as when a tick
+// notices it, and comes back into its entry once it is plugged in again.
+struct ReopenCase {
+  const char* name;
+  void (*reopen)(TFormMain& w);
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class ReopenLostTest : public LostSensorTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenLostTest, APortThatCannotBeOpenedAgainIsLost) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  const std::string told = "设备1已断开（" + linkOf("usb-a") + "）";
+
+  unplug(1);
+  rec.clear();
+  GetParam().reopen(w);
+  platform::FlushMessages();
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"抱歉！打开 " + linkOf("usb-a") + " 错误!!"});
+  EXPECT_TRUE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_FALSE(EndsWith(line(1), kLostMark)) << line(1);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+
+  // Not read, not counted; told once, without a box.
+  rec.clear();
+  const long before = readAttempts();
+  const int ticksBefore = w.m_TimerCount;
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfFrames());
+  EXPECT_EQ(readAttempts() - before, w.m_TimerCount - ticksBefore);
+  EXPECT_EQ(w.m_MinDataCount, int(w.LiveStore(1)->m_LastIndex * w.LiveStore(1)->m_StepSeconds));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+  EXPECT_TRUE(rec.texts().empty());
+
+  plug(1, "usb-a", 3);
+  GetParam().reopen(w);
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  ASSERT_TRUE(roundOfFrames());
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+  EXPECT_EQ(values(0), run(1, 1, 4));
+  EXPECT_EQ(values(1), run(2, 1, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operator, ReopenLostTest,
+                         ::testing::Values(ReopenCase{"reconnect", [](TFormMain& w) { w.MnReconnectDeviceClick(); }},
+                                           ReopenCase{"initialise", [](TFormMain& w) { w.MnUsbLibInitClick(); }}),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return std::string(i.param.name); });
+
+// The ZigBee coordinator pulled out: told once in the status bar, each of
+// its nodes' lines marked, the nodes no longer counted as growing; opening
+// it again ("打开Zigbee串口12") brings the nodes back into their entries.
+class LostCoordinatorTest : public LostSensorTest {
+ protected:
+  // A coordinator on a new pseudo-terminal behind port 12.
+  void plugCoordinator() {
+    coordinator = std::make_unique<PtyPair>();
+    ASSERT_TRUE(coordinator->ok());
+    ASSERT_TRUE(sandbox.map(12, coordinator->slavePath()));
+    coordinatorPath = coordinator->slavePath();
+  }
+  // Every node sends its next value through the coordinator; ticks until
+  // each has landed.
+  bool roundOfNodeFrames() {
+    std::map<int, int> want;
+    for (const auto& [address, id] : nodes) {
+      const uint16_t v = uint16_t(id * 1000 + ++sent[id]);
+      if (!coordinator->write(zigbee_test::CoordFrame(address, 1, testsupport::SimSensor::DataFrame(v, 0, 0, 0, 1, 0))))
+        return false;
+      want[id] = v;
+    }
+    return tickUntil([&] {
+      for (const auto& [id, v] : want)
+        if (!landed(v)) return false;
+      return true;
+    });
+  }
+
+  std::unique_ptr<PtyPair> coordinator;
+  std::string coordinatorPath;
+  std::map<uint16_t, int> nodes = {{0x1111, 3}, {0x2222, 4}};  // address -> id of the values it sends
+};
+
+TEST_F(LostCoordinatorTest, ALostCoordinatorIsToldOnceAndReopeningBringsItsNodesBack) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+  md.m_UseZigbee = 1;
+  w.Zigbee121Click();
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(roundOfNodeFrames());
+  ASSERT_EQ(md.GetDeviceCount(), 4);
+  // The nodes are listed ("设备名"; nodes that answer their info query are
+  // listed as they do).
+  w.N22->trigger();
+  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 4);
+  const std::string labels[] = {md.GetDeviceLabel(2), md.GetDeviceLabel(3)};
+  EXPECT_EQ(values(2), run(3, 1, 3));
+
+  rec.clear();
+  coordinator->unplug();
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(2), kLostMark); }));
+  EXPECT_TRUE(EndsWith(line(3), kLostMark)) << line(3);
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_FALSE(EndsWith(line(1), kLostMark)) << line(1);
+  const std::string told = "Zigbee协调器已断开（" + coordinatorPath + "）";
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+
+  // The serial sensors go on and alone set the count the relay's automatic
+  // averages over; the nodes' records stay.
+  for (int k = 0; k < 12; ++k) ASSERT_TRUE(roundOfFrames());
+  const SRecordData* s = w.LiveStore(0);
+  EXPECT_EQ(w.m_MinDataCount, int(s->m_LastIndex * s->m_StepSeconds));
+  EXPECT_GT(w.m_MinDataCount, int(w.LiveStore(2)->m_LastIndex * w.LiveStore(2)->m_StepSeconds));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+  EXPECT_TRUE(rec.texts().empty());
+
+  // A serial sensor lost as well: both told.
+  unplug(1);
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "设备1已断开（" + linkOf("usb-a") + "）；" + told);
+  plug(1, "usb-a", 3);
+  w.MnReconnectDeviceClick();
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+
+  // Opening it while it is still out says so; the nodes stay marked.
+  rec.clear();
+  w.Zigbee121Click();
+  platform::FlushMessages();
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"抱歉！打开 " + coordinatorPath + " 错误!!"});
+  EXPECT_TRUE(EndsWith(line(2), kLostMark)) << line(2);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+
+  // Plugged in again and opened: the nodes come back into their own entries.
+  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+  rec.clear();
+  w.Zigbee121Click();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_FALSE(EndsWith(line(2), kLostMark)) << line(2);
+  EXPECT_FALSE(EndsWith(line(3), kLostMark)) << line(3);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(roundOfNodeFrames());
+  ASSERT_EQ(md.GetDeviceCount(), 4);
+  EXPECT_EQ(md.GetDeviceLabel(2), labels[0]);
+  EXPECT_EQ(md.GetDeviceLabel(3), labels[1]);
+  EXPECT_EQ(values(2), run(3, 1, 5));
+  EXPECT_EQ(values(3), run(4, 1, 5));
+
+  // Lost again: told again.
+  coordinator->unplug();
+  const std::string again = "Zigbee协调器已断开（" + coordinatorPath + "）";
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(3), kLostMark); }));
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), again);
+
+  // "关闭设备" closes it: nothing is lost any more.
+  w.ButtonCloseAllDeviceClick();
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  for (int row = 0; row < w.ListBoxUsbDeviceName->count(); ++row) EXPECT_FALSE(EndsWith(line(row), kLostMark)) << row;
 }
 
 // "初始化" after a sensor was unplugged and plugged back on its port: the

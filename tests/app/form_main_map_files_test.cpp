@@ -4,6 +4,7 @@
 // last) never write over each other's files, and a device's files keep the
 // name they got first while its id text changes length.
 #include <QAction>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QListWidget>
 #include <cstring>
@@ -218,6 +219,152 @@ TEST_F(MapFilesTest, ADeviceKeepsItsMapFileNameWhenItsIdTextChangesLength) {
     std::filesystem::remove_all(dataDir());
   }
 }
+
+// Two sensors whose ids share all seven bytes, A on port 3 and B on port 4,
+// opened from the port list: B writes its files first. Whatever the
+// operator does then, A never writes over them, and B still may.
+struct KeepCase {
+  const char* name;
+  void (*act)(TFormMain& w);
+  bool replugB = false;  // B is pulled out (and the loss told), then plugged back on its port first
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class MapFilesKeepTest : public MapFilesTest, public ::testing::WithParamInterface<KeepCase> {
+ protected:
+  // Waits for the start-up step to have read every sensor's id and
+  // version (seven id bytes), then reads the maps.
+  void readIdsAndMaps() {
+    SMonitorDevice& md = *form->m_MonitorDevice;
+    ASSERT_TRUE(tickUntil([&] {
+      if (md.GetDeviceCount() != 2 || md.GetStep() != kStepNone) return false;
+      for (int n = 0; n < 2; ++n)
+        if (md.GetDevice(n)->m_HwIdText.size() != 21) return false;
+      return true;
+    }));
+    readMaps();
+  }
+  // A simulated sensor with A's and B's seven id bytes and sensor k's map,
+  // behind port 3 + k.
+  std::unique_ptr<testsupport::PtySensor> sensor(int k) {
+    auto s = std::make_unique<testsupport::PtySensor>();
+    EXPECT_TRUE(s->pty.ok());
+    EXPECT_TRUE(sandbox.map(3 + k, s->pty.slavePath()));
+    s->sim.modelCode = 220;
+    s->sim.devId = {0x1A, uint8_t(0x40 + k), 0x00, 0x00};
+    s->sim.hwId7 = 0x71;
+    for (int p = 0; p < 5; ++p) s->sim.maps[2][size_t(p)] = {uint16_t(100 * p + k), uint16_t(90 * p + 7 * k)};
+    return s;
+  }
+  // A and B opened from the port list, their ids, versions and maps read;
+  // B's files are written.
+  void start() {
+    for (int k = 0; k < 2; ++k) sensors.push_back(sensor(k));
+    writeComList({"//00,220,x", "03,220,VXL220", "04,220,VXL220"});
+    SMonitorDevice& md = *make().m_MonitorDevice;
+    form->MnUsbLibInitClick();
+    ASSERT_NO_FATAL_FAILURE(readIdsAndMaps());
+    name = md.GetDevice(1)->m_HwIdText;
+    ASSERT_EQ(md.GetDevice(0)->m_HwIdText, name);
+    pm25 = dataDir() + name + ".PM25Map";
+    rec.clear();
+    saveOnly(1);
+    ASSERT_EQ(ReadAll(pm25), Bytes(sensorMap(1)));
+    ASSERT_TRUE(messages().empty());
+  }
+  void saveOnly(int row) {
+    form->CheckBoxAllDevice->setChecked(false);
+    form->ListBoxUsbDeviceName->setCurrentRow(row);
+    saveMapFiles();
+  }
+
+  std::string name;  // the id text both sensors' files are named by
+  std::string pm25;  // B's PM2.5 map file
+};
+
+TEST_P(MapFilesKeepTest, NoSensorWritesOverAnothersMapFilesWhateverHappensInBetween) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+
+  if (GetParam().replugB) {
+    sensors.pop_back();  // pulled out: its terminal hangs up
+    ASSERT_TRUE(tickUntil([&] { return md.IsDeviceLost(1); }));
+    sensors.push_back(sensor(1));
+  }
+  GetParam().act(w);
+  ASSERT_NO_FATAL_FAILURE(readIdsAndMaps());
+  ASSERT_EQ(md.GetDeviceCount(), 2);
+  ASSERT_EQ(md.GetDevice(0)->m_TransportKey, 3u);
+
+  // A save of every map: A is refused and named, B's files stay.
+  rec.clear();
+  w.CheckBoxAllDevice->setChecked(true);
+  saveMapFiles();
+  EXPECT_EQ(ReadAll(pm25), Bytes(sensorMap(1)));
+  EXPECT_EQ(FilesIn(dataDir()).size(), 6u);
+  EXPECT_EQ(messages(), std::vector<std::string>{"标定文件未保存，同名文件属于其他设备：\n" + md.GetDeviceLabel(0) + "：\"" +
+                                                  name + "\"属于 " + md.GetDeviceLabel(1)});
+
+  // B, the same sensor on the same port, still writes its own files.
+  md.GetDevice(1)->GetMap(2)->pt[3] = {333, 444};
+  rec.clear();
+  saveOnly(1);
+  EXPECT_TRUE(messages().empty());
+  CalMap onDisk{};
+  ASSERT_TRUE(LoadMapFile(pm25, &onDisk));
+  EXPECT_EQ(onDisk.pt[3].y, 444);
+  // And A alone is refused again.
+  rec.clear();
+  saveOnly(0);
+  EXPECT_EQ(messages().size(), 1u);
+  ASSERT_TRUE(LoadMapFile(pm25, &onDisk));
+  EXPECT_EQ(onDisk.pt[3].y, 444);
+}
+
+// B is not back after "打开设备": A is still refused, and the message names
+// B as its device was called.
+TEST_F(MapFilesKeepTest, AGoneSensorsFilesStayItsOwnAndTheRefusalNamesIt) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  const std::string labelB = md.GetDeviceLabel(1);
+  w.ButtonCloseAllDevice->click();
+  sensors.pop_back();
+  w.ButtonCloseAllDevice->click();
+  ASSERT_TRUE(tickUntil([&] { return md.GetDeviceCount() == 1 && md.GetDevice(0)->m_HwIdText.size() == 21; }));
+  readMaps();
+  rec.clear();
+  w.CheckBoxAllDevice->setChecked(true);
+  saveMapFiles();
+  EXPECT_EQ(ReadAll(pm25), Bytes(sensorMap(1)));
+  EXPECT_EQ(messages(), std::vector<std::string>{"标定文件未保存，同名文件属于其他设备：\n" + md.GetDeviceLabel(0) + "：\"" +
+                                                  name + "\"属于 " + labelB});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operator, MapFilesKeepTest,
+    ::testing::Values(KeepCase{"close_and_open",
+                               [](TFormMain& w) {
+                                 w.ButtonCloseAllDevice->click();  // "关闭设备"
+                                 w.ButtonCloseAllDevice->click();  // "打开设备"
+                               }},
+                      KeepCase{"close_open_twice",
+                               [](TFormMain& w) {
+                                 for (int k = 0; k < 4; ++k) w.ButtonCloseAllDevice->click();
+                               }},
+                      KeepCase{"initialise", [](TFormMain& w) { w.MnUsbLibInitClick(); }},
+                      KeepCase{"reconnect", [](TFormMain& w) { w.MnReconnectDeviceClick(); }},
+                      KeepCase{"replugged_then_initialise", [](TFormMain& w) { w.MnUsbLibInitClick(); }, true},
+                      KeepCase{"replugged_then_reconnect", [](TFormMain& w) { w.MnReconnectDeviceClick(); }, true},
+                      KeepCase{"replugged_then_close_and_open",
+                               [](TFormMain& w) {
+                                 w.ButtonCloseAllDevice->click();
+                                 w.ButtonCloseAllDevice->click();
+                               },
+                               true}),
+    [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
 
 // Opening a recording writes its replay device's (factory) maps beside it,
 // named after the first characters of the file name: two recordings of one
