@@ -223,12 +223,22 @@ INSTANTIATE_TEST_SUITE_P(Operator, ReopenLostTest,
 // it again ("打开Zigbee串口12") brings the nodes back into their entries.
 class LostCoordinatorTest : public LostSensorTest {
  protected:
-  // A coordinator on a new pseudo-terminal behind port 12.
+  // A coordinator on a new pseudo-terminal behind port 12, reached by a
+  // stable name as a USB adapter is (the terminal's own name may belong to
+  // someone else's terminal once this one is pulled out).
   void plugCoordinator() {
     coordinator = std::make_unique<PtyPair>();
     ASSERT_TRUE(coordinator->ok());
-    ASSERT_TRUE(sandbox.map(12, coordinator->slavePath()));
-    coordinatorPath = coordinator->slavePath();
+    coordinatorPath = linkOf("usb-coordinator");
+    std::error_code ec;
+    std::filesystem::remove(coordinatorPath, ec);
+    ASSERT_TRUE(sandbox.link("usb-coordinator", coordinator->slavePath()));
+    ASSERT_TRUE(sandbox.map(12, coordinatorPath));
+  }
+  void unplugCoordinator() {
+    coordinator->unplug();
+    std::error_code ec;
+    std::filesystem::remove(coordinatorPath, ec);
   }
   // Every node sends its next value through the coordinator; ticks until
   // each has landed.
@@ -269,7 +279,7 @@ TEST_F(LostCoordinatorTest, ALostCoordinatorIsToldOnceAndReopeningBringsItsNodes
   EXPECT_EQ(values(2), run(3, 1, 3));
 
   rec.clear();
-  coordinator->unplug();
+  unplugCoordinator();
   ASSERT_TRUE(tickUntil([&] { return EndsWith(line(2), kLostMark); }));
   EXPECT_TRUE(EndsWith(line(3), kLostMark)) << line(3);
   EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
