@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -246,11 +247,16 @@ class MapFilesKeepTest : public MapFilesTest, public ::testing::WithParamInterfa
     readMaps();
   }
   // A simulated sensor with A's and B's seven id bytes and sensor k's map,
-  // behind port 3 + k.
+  // behind port 3 + k through a stable name (a terminal's own name may go
+  // to another test's terminal once this one is pulled out).
   std::unique_ptr<testsupport::PtySensor> sensor(int k) {
     auto s = std::make_unique<testsupport::PtySensor>();
     EXPECT_TRUE(s->pty.ok());
-    EXPECT_TRUE(sandbox.map(3 + k, s->pty.slavePath()));
+    const std::string name = "usb-sensor" + std::to_string(k);
+    std::error_code ec;
+    std::filesystem::remove(linkOf(name), ec);
+    EXPECT_TRUE(sandbox.link(name, s->pty.slavePath()));
+    EXPECT_TRUE(sandbox.map(3 + k, linkOf(name)));
     s->sim.modelCode = 220;
     s->sim.devId = {0x1A, uint8_t(0x40 + k), 0x00, 0x00};
     s->sim.hwId7 = 0x71;
@@ -273,6 +279,15 @@ class MapFilesKeepTest : public MapFilesTest, public ::testing::WithParamInterfa
     ASSERT_EQ(ReadAll(pm25), Bytes(sensorMap(1)));
     ASSERT_TRUE(messages().empty());
   }
+  // B pulled out: its terminal hangs up and its stable name goes.
+  void unplugB() {
+    sensors.pop_back();
+    std::error_code ec;
+    std::filesystem::remove(linkOf("usb-sensor1"), ec);
+  }
+  static std::string linkOf(const std::string& name) {
+    return platform::DefaultComPortScanRoots().serialById + "/" + name;
+  }
   void saveOnly(int row) {
     form->CheckBoxAllDevice->setChecked(false);
     form->ListBoxUsbDeviceName->setCurrentRow(row);
@@ -289,7 +304,7 @@ TEST_P(MapFilesKeepTest, NoSensorWritesOverAnothersMapFilesWhateverHappensInBetw
   SMonitorDevice& md = *w.m_MonitorDevice;
 
   if (GetParam().replugB) {
-    sensors.pop_back();  // pulled out: its terminal hangs up
+    unplugB();
     ASSERT_TRUE(tickUntil([&] { return md.IsDeviceLost(1); }));
     sensors.push_back(sensor(1));
   }
@@ -331,7 +346,7 @@ TEST_F(MapFilesKeepTest, AGoneSensorsFilesStayItsOwnAndTheRefusalNamesIt) {
   SMonitorDevice& md = *w.m_MonitorDevice;
   const std::string labelB = md.GetDeviceLabel(1);
   w.ButtonCloseAllDevice->click();
-  sensors.pop_back();
+  unplugB();
   w.ButtonCloseAllDevice->click();
   ASSERT_TRUE(tickUntil([&] { return md.GetDeviceCount() == 1 && md.GetDevice(0)->m_HwIdText.size() == 21; }));
   readMaps();
