@@ -65,9 +65,9 @@ class SEthernet {
   // The presence grid of the devices' last address octets; true.
   bool PrintDeviceMap(std::vector<std::string>& lines) const;
 
-  // Messages the socket had no room for (frames that never reached a
-  // device's buffer), counted as the system reports them; see
-  // IpDevLib::ReadDropped.
+  // Messages the socket had no room for since it was opened (frames that
+  // never reached a device's buffer), counted as the system reports them;
+  // see IpDevLib::ReadDropped.
   uint64_t ReadDropped() { return m_Lib.ReadDropped(); }
 
   // Messages read and thrown away since the socket was opened: from
@@ -89,7 +89,7 @@ class SEthernet {
 
   uint8_t m_SocketReady = 0;
   uint8_t m_AutoAdd = 1;
-  int m_DropsPerRead = kDropsPerRead;  // tests lower it
+  int m_DropsPerRead = kDropsPerRead;  // lowered by tests and benchmarks
 
  private:
   // The slot a message from this sender is filed under, the sender added
