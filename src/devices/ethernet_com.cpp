@@ -51,7 +51,8 @@ int SEthernet::ReadData(int& devNo) {
     int place = -1;
     const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra, &place);
     if (n <= 0) return 0;
-    const int slot = slotFor(sender, place, n);
+    int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
+    if (slot < 0) slot = slotFor(sender, place, n);
     if (slot < 0) {
       ++m_Discarded;
       continue;
@@ -64,10 +65,8 @@ int SEthernet::ReadData(int& devNo) {
 }
 
 int SEthernet::slotFor(uint32_t sender, int place, int length) {
-  int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
-  if (slot >= 0) return slot;
   const uint32_t key = KeyFromAddress(sender);
-  slot = FindDeviceByIP(key);
+  int slot = FindDeviceByIP(key);
   if (slot < 0) {
     if (!m_AutoAdd || (length != 19 && length != 10 && length != 38)) return -1;
     slot = AddDevice(key);

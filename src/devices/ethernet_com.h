@@ -92,8 +92,8 @@ class SEthernet {
   int m_DropsPerRead = kDropsPerRead;  // lowered by tests and benchmarks
 
  private:
-  // The slot a message from this sender is filed under, the sender added
-  // when it qualifies; -1: the message is to be thrown away.
+  // The slot a message from a sender not placed yet is filed under, the
+  // sender added when it qualifies; -1: the message is to be thrown away.
   int slotFor(uint32_t sender, int place, int length);
 
   platform::IpDevLib m_Lib;
