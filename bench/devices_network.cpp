@@ -286,6 +286,79 @@ BENCHMARK(BM_LanTickWithPauses)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// One LAN sensor behind a flood of `flood` seven-byte datagrams from an
+// address that is no device (a part of the receive buffer, so that the
+// system drops none): the tick's rounds (a read of the device, then the
+// socket once more, no pauses) until the sensor's frame is decoded, timed;
+// in the same iteration the same with no flood, and a bare recvfrom loop
+// draining the same flood (the anchor). The second argument is how many
+// datagrams one read may throw away (1: a stranger's datagram uses up the
+// read, as a read that files whatever comes first would).
+// Reported: `rounds` until the frame (`quiet_rounds` without the flood),
+// `ns_per_thrown` (the flood's extra time per datagram) and `ratio` (the
+// bare loop's time per datagram / ns_per_thrown).
+void BM_LanSensorUnderFlood(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int flood = static_cast<int>(state.range(0));
+  LanBench b;
+  if (!b.Setup(state, 1)) return;
+  b.mon.m_Ethernet.m_DropsPerRead = static_cast<int>(state.range(1));
+  const LoopbackSender stranger(60000);
+  if (stranger.fd < 0) {
+    state.SkipWithError("loopback address");
+    return;
+  }
+  SMonitorDevice& mon = b.mon;
+  const uint8_t junk[7] = {};
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  // Rounds of the tick until the sensor's frame is decoded.
+  auto roundsToFrame = [&] {
+    int rounds = 0, code = 0;
+    do {
+      ++rounds;
+      code = mon.ReadAndProcess(0, nullptr);
+      mon.DrainTransports([](int, int) {});
+    } while (code != kvt::kReplyData && rounds <= flood + 2);
+    return rounds;
+  };
+  double floodSec = 0, quietSec = 0, bareSec = 0;
+  int64_t floodRounds = 0, quietRounds = 0;
+  for (auto _ : state) {
+    b.Burst(b.port);
+    const auto t0 = Clock::now();
+    quietRounds += roundsToFrame();
+    const auto t1 = Clock::now();
+    for (int k = 0; k < flood; ++k) stranger.send(b.port, junk, sizeof junk);
+    b.Burst(b.port);
+    const auto t2 = Clock::now();
+    floodRounds += roundsToFrame();
+    const auto t3 = Clock::now();
+    for (int k = 0; k < flood; ++k) stranger.send(b.bare.port, junk, sizeof junk);
+    b.Burst(b.bare.port);
+    const auto t4 = Clock::now();
+    b.bare.Drain();
+    const auto t5 = Clock::now();
+    quietSec += seconds(t0, t1);
+    floodSec += seconds(t2, t3);
+    bareSec += seconds(t4, t5);
+    state.SetIterationTime(seconds(t2, t3));
+  }
+  const double n = double(state.iterations());
+  const double perThrown = (floodSec - quietSec) / (n * flood) * 1e9;
+  state.counters["rounds"] = double(floodRounds) / n;
+  state.counters["quiet_rounds"] = double(quietRounds) / n;
+  state.counters["ns_per_thrown"] = perThrown;
+  state.counters["ratio"] = bareSec / (n * (flood + 1)) * 1e9 / perThrown;
+  if (mon.m_Ethernet.ReadDropped() != 0) state.SkipWithError("the system dropped datagrams");
+}
+BENCHMARK(BM_LanSensorUnderFlood)
+    ->Args({2000, SEthernet::kDropsPerRead})
+    ->Args({2000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Goal: under 300 ms for 100 000 data lines.
 void BM_TsiImport100k(benchmark::State& state) {
   char dir[] = "/tmp/bench_tsi_XXXXXX";

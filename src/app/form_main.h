@@ -147,8 +147,8 @@ class TFormMain : public QMainWindow {
   void SetAllChannelsMode(int lastIndex);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
-  // Shows the LAN frames the socket dropped (LabelLanDrops), hidden while
-  // the LAN is off.
+  // Shows the LAN frames the socket dropped and the messages thrown away
+  // (LabelLanDrops), hidden while the LAN is off.
   void ShowLanDrops();
   // True when a device the automatic stop averages over refuses the window
   // (no records in it, or a channel its store does not answer).
@@ -292,7 +292,9 @@ class TFormMain : public QMainWindow {
   // (empty when none).
   QLabel* LabelLostDevices = nullptr;
   // Beside the panels while the LAN is on: the LAN frames the system
-  // dropped ("网络丢包=" and the count), always shown whole.
+  // dropped ("网络丢包=" and the count), the messages the workbench threw
+  // away (" 程序丢弃=" and the count) and whether the device cap is
+  // reached; always shown whole.
   QLabel* LabelLanDrops = nullptr;
   QPlainTextEdit* MemoCommMonitor = nullptr;
   QCheckBox* CheckBoxCommMonitorRefresh = nullptr;

@@ -190,15 +190,20 @@ void TFormMain::Timer1Timer() {
 }
 
 // A sensor that sends more often than the tick comes round fills the
-// socket's buffer; the system drops what does not fit. Its own panel, so
-// that counters outgrowing theirs never hide it.
+// socket's buffer; the system drops what does not fit. Beside it what the
+// workbench read and threw away (strangers, senders past the device cap),
+// and, once the cap is reached, that it is. Its own panel, so that counters
+// outgrowing theirs never hide it.
 void TFormMain::ShowLanDrops() {
   SMonitorDevice& md = *m_MonitorDevice;
   if (!md.m_UseEthernet) {
     LabelLanDrops->setVisible(false);
     return;
   }
-  const std::string text = "网络丢包=" + IntToStr(static_cast<long long>(md.m_Ethernet.ReadDropped()));
+  SEthernet& lan = md.m_Ethernet;
+  std::string text = "网络丢包=" + IntToStr(static_cast<long long>(lan.ReadDropped())) +
+                     " 程序丢弃=" + IntToStr(static_cast<long long>(lan.Discarded()));
+  if (lan.IsFull()) text += "；局域网设备已达上限" + IntToStr(SEthernet::kMaxDevices) + "个，新的发送方不再添加";
   if (Utf8(LabelLanDrops->text()) != text) LabelLanDrops->setText(Q(text));
   LabelLanDrops->setVisible(true);
 }

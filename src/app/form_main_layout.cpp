@@ -18,6 +18,7 @@
 #include "app/calibration_math.h"
 #include "app/form_main.h"
 #include "app/vcl_list_box.h"
+#include "platform/number_text.h"
 
 using app::MakeMenuItem;
 using app::Q;
@@ -80,7 +81,9 @@ void TFormMain::BuildLayout() {
   LabelLanDrops = app::Named(new QLabel(StatusBar1), "LabelLanDrops");
   LabelLanDrops->setFrameShape(QFrame::Panel);
   LabelLanDrops->setFrameShadow(QFrame::Sunken);
-  LabelLanDrops->setToolTip(Q("局域网传感器的帧：接收缓冲区满时系统丢弃的个数"));
+  LabelLanDrops->setToolTip(
+      Q("网络丢包：接收缓冲区满时系统丢弃的局域网报文个数；程序丢弃：来自未知发送方或超出" +
+        platform::IntToStr(SEthernet::kMaxDevices) + "个设备上限的发送方、由程序读出后丢弃的报文个数"));
   LabelLanDrops->setVisible(false);
   StatusBar1->addPermanentWidget(LabelLanDrops);
 

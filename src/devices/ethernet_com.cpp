@@ -26,7 +26,9 @@ bool SEthernet::Open() {
 }
 
 bool SEthernet::InitSocket() {
+  const bool fresh = !m_Lib.IsOpen();
   if (m_Lib.Init()) {
+    if (fresh) m_Discarded = 0;  // the counts are those of this socket
     m_SocketReady = 1;
     return true;
   }
@@ -41,29 +43,41 @@ void SEthernet::Close() {
 
 int SEthernet::ReadData(int& devNo) {
   uint8_t msg[kMsgCapacity];  // only the bytes received are read
-  uint32_t sender = 0;
-  uint32_t extra = 0;
-  int place = -1;
-  const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra, &place);
-  if (n <= 0) return 0;
-  int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
-  if (slot < 0) {
-    const uint32_t key = KeyFromAddress(sender);
-    slot = FindDeviceByIP(key);
+  // A message thrown away does not use up the call, or a flood from one
+  // stranger would hold every sensor's frames back behind it.
+  for (int dropped = 0; dropped < m_DropsPerRead; ++dropped) {
+    uint32_t sender = 0;
+    uint32_t extra = 0;
+    int place = -1;
+    const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra, &place);
+    if (n <= 0) return 0;
+    int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
+    if (slot < 0) slot = slotFor(sender, place, n);
     if (slot < 0) {
-      if (!m_AutoAdd || (n != 19 && n != 10 && n != 38)) return 0;
-      slot = AddDevice(key);
-      if (slot < 0) return 0;
-      if (n == 10) m_Devices[slot].m_Info.m_ReportState = 2;
+      ++m_Discarded;
+      continue;
     }
-    if (place >= 0) {
-      if (size_t(place) >= m_SlotOfPlace.size()) m_SlotOfPlace.resize(size_t(place) + 1, -1);
-      m_SlotOfPlace[size_t(place)] = slot;
-    }
+    SEthernetDevice& d = m_Devices[slot];
+    devNo = d.m_Info.m_DevNo;
+    return d.AppendRx(msg, n);
   }
-  SEthernetDevice& d = m_Devices[slot];
-  devNo = d.m_Info.m_DevNo;
-  return d.AppendRx(msg, n);
+  return 0;
+}
+
+int SEthernet::slotFor(uint32_t sender, int place, int length) {
+  const uint32_t key = KeyFromAddress(sender);
+  int slot = FindDeviceByIP(key);
+  if (slot < 0) {
+    if (!m_AutoAdd || (length != 19 && length != 10 && length != 38)) return -1;
+    slot = AddDevice(key);
+    if (slot < 0) return -1;
+    if (length == 10) m_Devices[slot].m_Info.m_ReportState = 2;
+  }
+  if (place >= 0) {
+    if (size_t(place) >= m_SlotOfPlace.size()) m_SlotOfPlace.resize(size_t(place) + 1, -1);
+    m_SlotOfPlace[size_t(place)] = slot;
+  }
+  return slot;
 }
 
 int SEthernet::ReadDeviceFrame(int slot, uint8_t* frame) {

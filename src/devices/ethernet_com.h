@@ -19,6 +19,10 @@ class SEthernet {
   static constexpr int kMsgCapacity = 1024;
   static constexpr int kFrameLen = 19;
   static constexpr int kMaxDevices = 1024;  // senders beyond this are not added
+  // Datagrams one read throws away at most before it gives up for this
+  // time: more than a full receive buffer of small ones holds, so that one
+  // read gets past them, yet bounded under a flood that never ends.
+  static constexpr int kDropsPerRead = 8192;
 
   // `port`: where the socket listens; `devicePort`: where commands to a
   // device that has not been heard from go.
@@ -37,9 +41,11 @@ class SEthernet {
   // Closes the socket; the devices stay listed.
   void Close();
 
-  // Receives at most one message and files it under its sender: the bytes
-  // appended to a device's buffer (devNo := that device's number), 0 when
-  // nothing was filed (devNo unchanged).
+  // Files at most one message under its sender: the bytes appended to a
+  // device's buffer (devNo := that device's number), 0 when nothing was
+  // filed (devNo unchanged). Messages thrown away on the way (see
+  // Discarded) do not count: the next waiting one is taken, up to
+  // m_DropsPerRead of them.
   int ReadData(int& devNo);
   // The device manager's read of one device: ReadData, then one frame of
   // the device in `slot` into `frame` (19 bytes); the frame length, 0, or
@@ -59,10 +65,17 @@ class SEthernet {
   // The presence grid of the devices' last address octets; true.
   bool PrintDeviceMap(std::vector<std::string>& lines) const;
 
-  // Messages the socket had no room for (frames that never reached a
-  // device's buffer), counted as the system reports them; see
-  // IpDevLib::ReadDropped.
+  // Messages the socket had no room for since it was opened (frames that
+  // never reached a device's buffer), counted as the system reports them;
+  // see IpDevLib::ReadDropped.
   uint64_t ReadDropped() { return m_Lib.ReadDropped(); }
+
+  // Messages read and thrown away since the socket was opened: from
+  // senders that are no device (and did not become one), or past the
+  // device cap.
+  uint64_t Discarded() const { return m_Discarded; }
+  // The device list holds kMaxDevices: new senders are no longer added.
+  bool IsFull() const { return GetDeviceCount() >= kMaxDevices; }
 
   int GetDeviceCount() const { return m_Devices.Count(); }
   SEthernetDevice* GetDevice(int slot) { return m_Devices.Get(slot); }
@@ -76,9 +89,15 @@ class SEthernet {
 
   uint8_t m_SocketReady = 0;
   uint8_t m_AutoAdd = 1;
+  int m_DropsPerRead = kDropsPerRead;  // lowered by tests and benchmarks
 
  private:
+  // The slot a message from a sender not placed yet is filed under, the
+  // sender added when it qualifies; -1: the message is to be thrown away.
+  int slotFor(uint32_t sender, int place, int length);
+
   platform::IpDevLib m_Lib;
+  uint64_t m_Discarded = 0;
   DeviceList<SEthernetDevice> m_Devices{kTransportEthernet};
   platform::AddressIndex m_SlotOfKey;  // the first device of each address
   // The same by the sender's position in the library's list of known

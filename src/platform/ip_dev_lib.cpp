@@ -53,6 +53,7 @@ bool IpDevLib::Init() {
   if (ReceiveBufferBytes() < kReceiveBufferBytes)
     std::fprintf(stderr, "LAN receive buffer is %d bytes, not %d: raise net.core.rmem_max\n", ReceiveBufferBytes(),
                  kReceiveBufferBytes);
+  m_Dropped = 0;
   m_SocketDrops = 0;
   if (!socketDrops(m_SocketDrops)) std::fprintf(stderr, "LAN messages the system drops are not counted here\n");
   return true;

@@ -63,9 +63,9 @@ class IpDevLib {
   // when nothing came or the sender is not remembered.
   int Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* extra = nullptr, int* place = nullptr);
   // Datagrams the system dropped at the socket (no room left in the
-  // receive buffer, or malformed) since the library was built, over every
-  // socket it opened, as the socket counts them now: also those behind
-  // messages not read yet. The count as last read while closed.
+  // receive buffer, or malformed) since it was opened, as the socket counts
+  // them now: also those behind messages not read yet. The count as last
+  // read while closed; a socket opened anew starts from 0.
   uint64_t ReadDropped();
 
   // Sends `count` bytes to the address, at the source port last seen from

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "form_main_fixture.h"
 #include "platform/number_text.h"
@@ -43,6 +45,16 @@ class AcquisitionTest : public FormMainTest {
   // they only give the window device numbers.
   void addQuietDevices(int n) {
     for (int k = 0; k < n; ++k) form->m_MonitorDevice->m_Ethernet.AddDevice(0x0100007Fu + (uint32_t(k) << 24));
+  }
+  // The window with only the LAN on, its socket open (on a free port).
+  TFormMain& makeLan() {
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    md.m_UseSerial = 0;
+    md.m_UseEthernet = 1;
+    md.m_Ethernet.Open();
+    EXPECT_TRUE(md.m_Ethernet.IsReady()) << "no free UDP port for the LAN socket on 127.0.0.1";
+    return w;
   }
 };
 
@@ -696,13 +708,9 @@ TEST_F(AcquisitionTest, TimerMenuItemsSwitchAcquisition) {
 namespace {
 
 TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
-  TFormMain& w = make();
+  TFormMain& w = makeLan();
   SMonitorDevice& md = *w.m_MonitorDevice;
-  md.m_UseSerial = 0;
-  md.m_UseEthernet = 1;
-  md.m_Ethernet.Open();
-  platform::ClearMessages();
-  if (!md.m_Ethernet.IsReady()) GTEST_SKIP() << "the LAN port is taken on this machine";
+  ASSERT_TRUE(md.m_Ethernet.IsReady());
   const uint16_t port = md.m_Ethernet.Lib().BoundPort();
   testsupport::UdpPeer peer("127.0.0.9");
   ASSERT_TRUE(peer.ok());
@@ -728,12 +736,8 @@ TEST_F(AcquisitionTest, LanDeviceOnLoopbackIsAddedPolledAndRecorded) {
 // after a flood that found the window not reading, the system's own count
 // at the next tick.
 TEST_F(AcquisitionTest, LanFramesTheSocketDroppedShowInTheStatusBar) {
-  TFormMain& w = make();
+  TFormMain& w = makeLan();
   SMonitorDevice& md = *w.m_MonitorDevice;
-  md.m_UseSerial = 0;
-  md.m_UseEthernet = 1;
-  md.m_Ethernet.Lib().SetPort(0);  // a free port: port 6000 may be taken on this machine
-  md.m_Ethernet.Open();
   ASSERT_TRUE(md.m_Ethernet.IsReady());
   const uint16_t port = md.m_Ethernet.Lib().BoundPort();
   if (testsupport::KernelDrops(port) < 0) GTEST_SKIP() << "no /proc/net/udp to compare with";
@@ -755,12 +759,12 @@ TEST_F(AcquisitionTest, LanFramesTheSocketDroppedShowInTheStatusBar) {
     WaitFor([] { return false; }, 5);
     return w.m_DeviceStates->At(0)->measureCount >= 3;
   }));
-  EXPECT_EQ(shown(), "网络丢包=0");
+  EXPECT_EQ(shown(), "网络丢包=0 程序丢弃=0");
 
   const long long kernel = testsupport::FloodUntilDropped(peer, port, frame);
   ASSERT_GT(kernel, 0);
   w.Timer1Timer();
-  EXPECT_EQ(shown(), "网络丢包=" + platform::IntToStr(kernel));
+  EXPECT_EQ(shown(), "网络丢包=" + platform::IntToStr(kernel) + " 程序丢弃=0");
   // The frames that got in are still read and recorded.
   const int before = w.m_DeviceStates->At(0)->measureCount;
   w.Timer1Timer();
@@ -770,6 +774,69 @@ TEST_F(AcquisitionTest, LanFramesTheSocketDroppedShowInTheStatusBar) {
   md.m_UseEthernet = 0;
   w.Timer1Timer();
   EXPECT_EQ(shown(), "(hidden)");
+}
+
+// One LAN sensor, then 20 000 seven-byte datagrams and some 20-byte ones
+// from other addresses while it goes on sending: each of its frames is
+// recorded within two ticks, and the status bar counts beside the system's
+// drops every datagram the workbench read and threw away.
+TEST_F(AcquisitionTest, LanFloodFromOtherAddressesLeavesTheSensorRecorded) {
+  TFormMain& w = makeLan();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  ASSERT_TRUE(md.m_Ethernet.IsReady());
+  const uint16_t port = md.m_Ethernet.Lib().BoundPort();
+  testsupport::UdpPeer sensor("127.0.0.9"), flood("127.0.0.4"), odd("127.0.0.5");
+  ASSERT_TRUE(sensor.ok() && flood.ok() && odd.ok());
+  ASSERT_TRUE(sensor.sendTo(port, testsupport::SimSensor::DataFrame(100, 0, 0, 0, 1, 0)));
+  ASSERT_TRUE(tickUntil([&] { return md.GetDeviceCount() == 1 && w.m_DeviceStates->At(0)->measureCount >= 1; }));
+  // In parts the receive buffer holds, so that the system drops none.
+  const int part = std::clamp(md.m_Ethernet.Lib().ReceiveBufferBytes() / 2048, 1, 2000);
+  int sent = 0, extra = 0;
+  for (uint16_t pm = 101; sent < 20000; ++pm) {
+    for (int k = 0; k < part && sent < 20000; ++k, ++sent)
+      ASSERT_TRUE(flood.sendTo(port, std::vector<uint8_t>(7, uint8_t(sent))));
+    for (int k = 0; k < part / 10; ++k, ++extra) ASSERT_TRUE(odd.sendTo(port, std::vector<uint8_t>(20, 0x10)));
+    ASSERT_TRUE(sensor.sendTo(port, testsupport::SimSensor::DataFrame(pm, 0, 0, 0, 1, 0)));
+    const SRecordData* s = w.LiveStore(0);
+    ASSERT_TRUE(tickUntil([&] { return s->m_Records[s->m_LastIndex].m_PM25 == pm; }, 2))
+        << "after " << sent << " foreign datagrams";
+  }
+  w.Timer1Timer();
+  EXPECT_EQ(md.GetDeviceCount(), 1);
+  EXPECT_EQ(app::Utf8(w.LabelLanDrops->text()), "网络丢包=0 程序丢弃=" + platform::IntToStr(sent + extra));
+  EXPECT_TRUE(rec.texts().empty());
+}
+
+// Senders past the LAN's device cap are counted as thrown away; the status
+// bar says once that the cap is reached, without a box to answer.
+TEST_F(AcquisitionTest, LanSendersPastTheDeviceCapAreToldInTheStatusBar) {
+  TFormMain& w = makeLan();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  ASSERT_TRUE(md.m_Ethernet.IsReady());
+  const uint16_t port = md.m_Ethernet.Lib().BoundPort();
+  constexpr int kSenders = 1500;
+  // Senders come and go in groups, so that the test holds few sockets.
+  for (int first = 0; first < kSenders; first += 100) {
+    std::vector<std::unique_ptr<testsupport::UdpPeer>> group;
+    for (int k = first; k < first + 100; ++k) {
+      group.push_back(std::make_unique<testsupport::UdpPeer>("127.4." + std::to_string(k / 250) + "." +
+                                                             std::to_string(1 + k % 250)));
+      ASSERT_TRUE(group.back()->ok());
+      ASSERT_TRUE(group.back()->sendTo(port, testsupport::SimSensor::DataFrame(100, 0, 0, 0, 1, 0)));
+    }
+    ASSERT_TRUE(tickUntil([&] { return md.GetDeviceCount() + int(md.m_Ethernet.Discarded()) == first + 100; }))
+        << first;
+    if (first + 100 < SEthernet::kMaxDevices) {
+      EXPECT_EQ(app::Utf8(w.LabelLanDrops->text()), "网络丢包=0 程序丢弃=0") << first;
+    }
+  }
+  w.Timer1Timer();
+  EXPECT_EQ(md.GetDeviceCount(), SEthernet::kMaxDevices);
+  EXPECT_EQ(app::Utf8(w.LabelLanDrops->text()),
+            "网络丢包=0 程序丢弃=" + platform::IntToStr(kSenders - SEthernet::kMaxDevices) +
+                "；局域网设备已达上限1024个，新的发送方不再添加");
+  platform::FlushMessages();
+  for (const std::string& t : rec.texts()) EXPECT_EQ(t.find("1024"), std::string::npos) << t;
 }
 
 // Section "Net", key "BindAddress" of the settings file names the one local

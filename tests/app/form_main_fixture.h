@@ -87,10 +87,13 @@ class FormMainTest : public ::testing::Test {
   }
 
   // The window with only the serial transport on (no USB, no LAN);
-  // `engineeringPages` as the command-line option gives it.
+  // `engineeringPages` as the command-line option gives it. Its LAN socket,
+  // once a test opens it, takes a free port: port 6000 may be another
+  // program's.
   TFormMain& make(bool engineeringPages = false) {
     form = std::make_unique<TFormMain>(nullptr, RealUsbApi(), engineeringPages);
     SMonitorDevice& md = *form->m_MonitorDevice;
+    md.m_Ethernet.Lib().SetPort(0);
     md.m_UseUsb = 0;
     md.m_UseEthernet = 0;
     md.m_UseZigbee = 0;

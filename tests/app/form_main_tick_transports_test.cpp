@@ -62,7 +62,7 @@ TEST_F(TickTransportsTest, EachTransportIsPolledItsShareInOrderWithItsPauses) {
 
   md.m_Ethernet.Open();
   platform::ClearMessages();
-  if (!md.m_Ethernet.IsReady()) GTEST_SKIP() << "the LAN port is taken on this machine";
+  ASSERT_TRUE(md.m_Ethernet.IsReady()) << "no free UDP port for the LAN socket on 127.0.0.1";
   w.Zigbee121Click();
   ASSERT_TRUE(md.m_Zigbee.IsActive());
 

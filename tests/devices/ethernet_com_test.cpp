@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/message_recorder.h"
@@ -182,6 +185,154 @@ TEST_F(EthernetTest, SenderBeyondTheLibrarysListIsStillFiled) {
     ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
     EXPECT_EQ(Bytes(frame, frame + 19), Frame(seed));
   }
+}
+
+// A datagram that is thrown away (a sender that is no device and sends no
+// frame-sized message, or any new sender while auto-add is off) does not use
+// up the read: the next waiting message is filed by the same call, and every
+// one thrown away is counted.
+TEST_F(EthernetTest, ThrownAwayDatagramsDoNotUseUpTheRead) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+  const struct {
+    size_t size;
+    bool autoAdd;
+  } cases[] = {{7, true}, {20, true}, {1, true}, {19, false}, {10, false}};
+  uint64_t thrown = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    net.m_AutoAdd = c.autoAdd;
+    for (int k = 0; k < 30; ++k) ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(c.size, 0x10)));
+    ASSERT_TRUE(a.sendTo(net.Lib().BoundPort(), Frame(2)));
+    devNo = -1;
+    EXPECT_EQ(net.ReadData(devNo), 19);
+    EXPECT_EQ(devNo, 3);
+    thrown += 30;
+    EXPECT_EQ(net.Discarded(), thrown);
+    ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+    EXPECT_EQ(Bytes(frame, frame + 19), Frame(2));
+  }
+  EXPECT_EQ(net.GetDeviceCount(), 1);
+  EXPECT_EQ(net.ReadDropped(), 0u);
+}
+
+// A read throws away at most m_DropsPerRead datagrams before it gives up
+// for this time (0, nothing filed), so a flood that never ends cannot keep
+// it going; the next read goes on where it stopped.
+TEST_F(EthernetTest, OneReadThrowsAwayABoundedNumber) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  net.m_DropsPerRead = 50;
+  for (int k = 0; k < 120; ++k) ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(7, 0x10)));
+  ASSERT_TRUE(a.sendTo(net.Lib().BoundPort(), Frame(2)));
+  const struct {
+    int filed;
+    uint64_t thrown;
+  } reads[] = {{0, 50}, {0, 100}, {19, 120}, {0, 120}};
+  for (const auto& r : reads) {
+    devNo = -1;
+    EXPECT_EQ(net.ReadData(devNo), r.filed);
+    EXPECT_EQ(devNo, r.filed ? 3 : -1);
+    EXPECT_EQ(net.Discarded(), r.thrown);
+  }
+}
+
+// The operator's case: one LAN sensor, then 20 000 seven-byte datagrams
+// (and some 20-byte ones) from other addresses, the sensor sending on
+// meanwhile. Each of the sensor's frames is read within two of the
+// acquisition tick's rounds (a read of the device, then one more read),
+// and every foreign datagram is counted as thrown away.
+TEST_F(EthernetTest, FloodOfForeignDatagramsDoesNotHoldBackASensor) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
+  UdpPeer flood{"127.0.0.4"};
+  ASSERT_TRUE(flood.ok());
+  const uint16_t port = net.Lib().BoundPort();
+  // The flood comes in parts that the receive buffer holds (each small
+  // datagram takes some 800 bytes of it), so that the system drops none.
+  const int part = std::clamp(net.Lib().ReceiveBufferBytes() / 2048, 1, 2000);
+  int sent = 0, frames = 0;
+  while (sent < 20000) {
+    for (int k = 0; k < part && sent < 20000; ++k, ++sent)
+      ASSERT_TRUE(flood.sendTo(port, Bytes(7, uint8_t(sent))));
+    for (int k = 0; k < part / 10; ++k) ASSERT_TRUE(b.sendTo(port, Bytes(20, 0x10)));
+    const uint8_t seed = uint8_t(2 + frames % 200);
+    ASSERT_TRUE(a.sendTo(port, Frame(seed)));
+    int got = 0;
+    for (int tick = 0; tick < 2 && got != 19; ++tick) {
+      got = net.ReadDeviceFrame(0, frame);
+      net.ReadData(devNo);
+    }
+    ASSERT_EQ(got, 19) << "after " << sent << " foreign datagrams";
+    EXPECT_EQ(Bytes(frame, frame + 19), Frame(seed));
+    ++frames;
+  }
+  while (net.ReadData(devNo) > 0) {
+  }
+  EXPECT_EQ(net.ReadDropped(), 0u);
+  EXPECT_EQ(net.Discarded(), uint64_t(20000 + frames * (part / 10)));
+  EXPECT_EQ(net.GetDeviceCount(), 1);
+}
+
+// Senders past the device cap are not added; what they send is read and
+// counted as thrown away. The part tells when the cap is reached.
+TEST_F(EthernetTest, SendersPastTheDeviceCapAreCounted) {
+  constexpr int kSenders = 1500;
+  const uint16_t port = net.Lib().BoundPort();
+  int devNo = -1;
+  // Senders come and go in groups, so that the test holds few sockets.
+  auto round = [&](int from, int to, uint8_t seed) {
+    for (int first = from; first < to; first += 100) {
+      std::vector<std::unique_ptr<UdpPeer>> group;
+      for (int k = first; k < std::min(first + 100, to); ++k) {
+        group.push_back(std::make_unique<UdpPeer>("127.3." + std::to_string(k / 250) + "." +
+                                                  std::to_string(1 + k % 250)));
+        ASSERT_TRUE(group.back()->ok() && group.back()->sendTo(port, Frame(seed))) << k;
+      }
+      while (net.ReadData(devNo) > 0) {
+      }
+    }
+  };
+  round(0, SEthernet::kMaxDevices - 1, 1);
+  EXPECT_FALSE(net.IsFull());
+  round(SEthernet::kMaxDevices - 1, kSenders, 1);
+  EXPECT_TRUE(net.IsFull());
+  EXPECT_EQ(net.GetDeviceCount(), SEthernet::kMaxDevices);
+  EXPECT_EQ(net.Discarded(), uint64_t(kSenders - SEthernet::kMaxDevices));
+  // Everyone again: the listed devices get their frames, the rest are counted.
+  round(0, kSenders, 2);
+  EXPECT_EQ(net.Discarded(), uint64_t(2 * (kSenders - SEthernet::kMaxDevices)));
+  EXPECT_EQ(net.GetDevice(SEthernet::kMaxDevices - 1)->m_Info.m_RxBytes, 38u);
+  EXPECT_EQ(net.ReadDropped(), 0u);
+}
+
+// Both counts are those of the socket now open: a socket opened anew starts
+// them from 0.
+TEST_F(EthernetTest, DropCountsStartAgainWithANewSocket) {
+  int devNo = -1;
+  ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
+  const uint16_t port = net.Lib().BoundPort();
+  ASSERT_GE(testsupport::KernelDrops(port), 0) << "no /proc/net/udp to compare with";
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(b.sendTo(port, Bytes(7, 0x10)));
+  ASSERT_EQ(SendAndRead(a, Frame(2), devNo), 19);
+  EXPECT_EQ(net.Discarded(), 5u);
+  const long long kernel = testsupport::FloodUntilDropped(b, port, Bytes(7, 0x10));
+  ASSERT_GT(kernel, 0);
+  EXPECT_EQ(net.ReadDropped(), uint64_t(kernel));
+  // Reopening a socket that is open keeps it and its counts.
+  ASSERT_TRUE(net.InitSocket());
+  EXPECT_EQ(net.ReadDropped(), uint64_t(kernel));
+  EXPECT_EQ(net.Discarded(), 5u);
+
+  net.Close();
+  ASSERT_TRUE(net.InitSocket());
+  EXPECT_EQ(net.ReadDropped(), 0u);
+  EXPECT_EQ(net.Discarded(), 0u);
+  ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(7, 0x10)));
+  EXPECT_EQ(SendAndRead(a, Frame(3), devNo), 19);
+  EXPECT_EQ(net.Discarded(), 1u);
 }
 
 TEST_F(EthernetTest, CommandsGoBackToTheDeviceAndToEveryKnownAddress) {

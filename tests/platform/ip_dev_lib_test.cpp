@@ -179,7 +179,7 @@ TEST(IpDevLib, ListHoldsAtMostOneHundredAddresses) {
 
 // Datagrams that found the receive buffer full are counted as the system
 // counts them, whether or not the messages before them were read yet; a
-// socket opened again adds its own drops to the count.
+// socket opened again counts from 0.
 TEST(IpDevLib, DatagramsTheSocketDroppedAreCounted) {
   const std::vector<uint8_t> frame(19, 0x5A);
   struct Case {
@@ -217,14 +217,15 @@ TEST(IpDevLib, DatagramsTheSocketDroppedAreCounted) {
     EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
     EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));  // asking again adds nothing
 
-    // A new socket starts from 0 at the system; the count goes on.
+    // Closed, the count stays as last read; a new socket counts its own
+    // drops, from 0.
     lib.Close();
     EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
     ASSERT_TRUE(lib.Init());
-    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel));
+    EXPECT_EQ(lib.ReadDropped(), 0u);
     const long long again = testsupport::FloodUntilDropped(a, lib.BoundPort(), frame);
     ASSERT_GT(again, 0);
-    EXPECT_EQ(lib.ReadDropped(), uint64_t(kernel + again));
+    EXPECT_EQ(lib.ReadDropped(), uint64_t(again));
   }
 }
 
