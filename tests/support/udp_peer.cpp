@@ -78,7 +78,9 @@ int UdpPeer::receiveNow(uint8_t* p, size_t n) {
   }
 }
 
-long long KernelDrops(uint16_t port) {
+namespace {
+
+long long KernelDropsOnce(uint16_t port) {
   // Lines: "sl local_address rem_address st ... inode ref pointer drops",
   // addresses as HEXADDR:HEXPORT.
   std::ifstream in("/proc/net/udp");
@@ -95,6 +97,16 @@ long long KernelDrops(uint16_t port) {
     return drops;
   }
   return -1;
+}
+
+}  // namespace
+
+long long KernelDrops(uint16_t port) {
+  // The kernel writes the table in pieces: a socket opened or closed
+  // elsewhere between two pieces can hide a line for one read.
+  long long drops = -1;
+  for (int k = 0; k < 20 && drops < 0; ++k) drops = KernelDropsOnce(port);
+  return drops;
 }
 
 long long FloodUntilDropped(UdpPeer& peer, uint16_t port, const std::vector<uint8_t>& bytes, int limit) {
