@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
-#include <filesystem>
 #include <map>
 
 #include "devices/zigbee_test_frames.h"
@@ -30,8 +29,6 @@ class LostSensorTest : public FormMainTest {
     auto s = std::make_unique<PtySensor>();
     ASSERT_TRUE(s->pty.ok());
     s->sim.modelCode = 240;
-    std::error_code ec;
-    std::filesystem::remove(linkOf(name), ec);
     ASSERT_TRUE(sandbox.link(name, s->pty.slavePath()));
     if (port) {
       ASSERT_TRUE(sandbox.map(port, linkOf(name)));
@@ -46,12 +43,9 @@ class LostSensorTest : public FormMainTest {
     PtySensor* s = byId[id];
     byId.erase(id);
     std::erase_if(sensors, [&](const auto& p) { return p.get() == s; });
-    std::error_code ec;
-    std::filesystem::remove(linkOf(nameOf[id]), ec);
+    sandbox.unlink(nameOf[id]);
   }
-  static std::string linkOf(const std::string& name) {
-    return platform::DefaultComPortScanRoots().serialById + "/" + name;
-  }
+  static std::string linkOf(const std::string& name) { return testsupport::ComPortSandbox::linkPath(name); }
 
   // Every plugged sensor sends its next value; ticks until each has landed
   // in some device's store.
@@ -230,15 +224,12 @@ class LostCoordinatorTest : public LostSensorTest {
     coordinator = std::make_unique<PtyPair>();
     ASSERT_TRUE(coordinator->ok());
     coordinatorPath = linkOf("usb-coordinator");
-    std::error_code ec;
-    std::filesystem::remove(coordinatorPath, ec);
     ASSERT_TRUE(sandbox.link("usb-coordinator", coordinator->slavePath()));
     ASSERT_TRUE(sandbox.map(12, coordinatorPath));
   }
   void unplugCoordinator() {
     coordinator->unplug();
-    std::error_code ec;
-    std::filesystem::remove(coordinatorPath, ec);
+    sandbox.unlink("usb-coordinator");
   }
   // Every node sends its next value through the coordinator; ticks until
   // each has landed.

@@ -253,10 +253,8 @@ class MapFilesKeepTest : public MapFilesTest, public ::testing::WithParamInterfa
     auto s = std::make_unique<testsupport::PtySensor>();
     EXPECT_TRUE(s->pty.ok());
     const std::string name = "usb-sensor" + std::to_string(k);
-    std::error_code ec;
-    std::filesystem::remove(linkOf(name), ec);
     EXPECT_TRUE(sandbox.link(name, s->pty.slavePath()));
-    EXPECT_TRUE(sandbox.map(3 + k, linkOf(name)));
+    EXPECT_TRUE(sandbox.map(3 + k, testsupport::ComPortSandbox::linkPath(name)));
     s->sim.modelCode = 220;
     s->sim.devId = {0x1A, uint8_t(0x40 + k), 0x00, 0x00};
     s->sim.hwId7 = 0x71;
@@ -282,11 +280,7 @@ class MapFilesKeepTest : public MapFilesTest, public ::testing::WithParamInterfa
   // B pulled out: its terminal hangs up and its stable name goes.
   void unplugB() {
     sensors.pop_back();
-    std::error_code ec;
-    std::filesystem::remove(linkOf("usb-sensor1"), ec);
-  }
-  static std::string linkOf(const std::string& name) {
-    return platform::DefaultComPortScanRoots().serialById + "/" + name;
+    sandbox.unlink("usb-sensor1");
   }
   void saveOnly(int row) {
     form->CheckBoxAllDevice->setChecked(false);

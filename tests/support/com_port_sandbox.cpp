@@ -34,9 +34,19 @@ bool ComPortSandbox::map(int number, const std::string& path) {
 }
 
 bool ComPortSandbox::link(const std::string& name, const std::string& path) {
+  unlink(name);
   std::error_code ec;
-  std::filesystem::create_symlink(path, platform::DefaultComPortScanRoots().serialById + "/" + name, ec);
+  std::filesystem::create_symlink(path, linkPath(name), ec);
   return !ec;
+}
+
+void ComPortSandbox::unlink(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::remove(linkPath(name), ec);
+}
+
+std::string ComPortSandbox::linkPath(const std::string& name) {
+  return platform::DefaultComPortScanRoots().serialById + "/" + name;
 }
 
 }  // namespace testsupport

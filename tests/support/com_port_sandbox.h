@@ -21,8 +21,13 @@ class ComPortSandbox {
 
   // Writes COM<number>=<path> into the settings file.
   bool map(int number, const std::string& path);
-  // A /dev/serial/by-id link named `name` to `path`: the scan finds it.
+  // A /dev/serial/by-id link named `name` to `path`: the scan finds it. A
+  // link already under that name is replaced (a sensor plugged in again).
   bool link(const std::string& name, const std::string& path);
+  // The link goes, as a stable name does when its adapter is pulled out.
+  void unlink(const std::string& name);
+  // Where the link named `name` stands.
+  static std::string linkPath(const std::string& name);
   std::string iniPath() const;
   const TempDir& dir() const { return dir_; }
 
