@@ -29,6 +29,10 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 // Ends the list line of a sensor that went away.
 const char* const kLostMark = "（已断开）";
+
+std::string ZigbeeClosedText(const std::string& path) {
+  return "Zigbee协调器已关闭（" + path + "）：节点不再读取，请用“打开Zigbee串口12”重新打开";
+}
 const char* const kSlotOverflowText =
     "设备数量超过50个：第51个及以后的设备照常通讯，但不记录数据，也不显示曲线。";
 }  // namespace
@@ -228,21 +232,9 @@ void TFormMain::UpdateMinDataCount() {
 }
 
 bool TFormMain::RecordsLive(int n) const {
-  SMonitorDevice& md = *m_MonitorDevice;
-  const KVTDeviceInfo* dev = md.GetDevice(n);
-  if (!dev) return false;
-  switch (dev->m_Transport) {
-    case kTransportFile: return false;  // recordings and computed results
-    case kTransportSerial: {
-      // A sensor that went away (its port lets the terminal go) or whose
-      // port could not be opened again is gone.
-      const LPSTDCom* port = md.m_Coms.GetPort(dev->m_Slot);
-      return port && port->IsOpened() && !md.IsDeviceLost(n);
-    }
-    // Nodes grow only while their coordinator is open (not lost, not closed).
-    case kTransportZigbee: return md.m_Zigbee.m_Port.IsOpened();
-    default: return true;
-  }
+  // Recordings and computed results keep what they hold; a sensor that went
+  // away (its port, or its node's coordinator) sends nothing.
+  return m_MonitorDevice->IsSensor(n) && !m_MonitorDevice->IsDeviceLost(n);
 }
 
 bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
@@ -431,11 +423,13 @@ void TFormMain::ShowLostDevices() {
   std::string text;
   auto tell = [&text](const std::string& what) { text += (text.empty() ? "" : "；") + what; };
   // The coordinator is told once, where its first node stands (last when
-  // it has none).
+  // it has none): pulled out, or closed by "关闭设备" and not opened since.
   bool coordinatorTold = false;
   auto tellCoordinator = [&] {
-    if (!coordinatorTold) tell("Zigbee协调器已断开（" + md.m_Zigbee.m_Port.DevicePath() + "）");
+    if (coordinatorTold) return;
     coordinatorTold = true;
+    const std::string path = md.m_Zigbee.m_Port.DevicePath();
+    tell(md.m_Zigbee.IsLost() ? "Zigbee协调器已断开（" + path + "）" : ZigbeeClosedText(path));
   };
   for (int n = 0; n < count; ++n) {
     if (!md.IsDeviceLost(n)) continue;

@@ -370,7 +370,8 @@ void TFormMain::ButtonCloseAllDeviceClick() {
     m_MonitorDevice->CloseAll();
     ButtonCloseAllDevice->setText(QString::fromUtf8("打开设备"));
     RefreshDeviceList();
-    // Closed on purpose: nothing is lost any more.
+    // Closed on purpose: serial sensors are gone from the list; ZigBee
+    // nodes stay, marked, while their coordinator is closed.
     ShowLostDevices();
     return;
   }

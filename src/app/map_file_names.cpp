@@ -1,16 +1,9 @@
 #include "app/map_file_names.h"
 
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 
-MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev) {
-  switch (dev.m_Transport) {
-    case kTransportSerial:
-    case kTransportEthernet:
-    case kTransportCloud: return {dev.m_Transport, dev.m_TransportKey};
-    case kTransportZigbee: return {dev.m_Transport, dev.m_ZigbeeAddr};
-    default: return {dev.m_Transport, uint32_t(dev.m_Slot)};
-  }
-}
+MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev) { return {dev.m_Transport, PlaceOf(dev)}; }
 
 SMapFileNames::SMapFileNames(const SMonitorDevice& devices, MapFileHolders& holders)
     : m_Devices(devices), m_Holders(holders) {

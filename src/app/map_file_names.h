@@ -17,9 +17,10 @@ class SMonitorDevice;
 class KVTDeviceInfo;
 
 // The sensor behind a device entry, the same across closing and opening
-// the devices: its transport and its place there (serial port number,
-// ZigBee network address, LAN address or cloud id; for USB devices and
-// recordings, whose entries have no other place, their slot).
+// the devices: its transport and its place there, as its transport entry
+// tells it (serial port number, ZigBee network address, LAN address or
+// cloud id; for USB devices and recordings, whose entries have no other
+// place, their slot).
 struct MapFileOwner {
   int transport = -1;
   uint32_t place = 0;

@@ -168,11 +168,12 @@ bool SMonitorDevice::IsDeviceEnabled(int n) const {
 
 bool SMonitorDevice::IsDeviceLost(int n) const {
   const KVTDeviceInfo* d = GetDevice(n);
-  if (!d) return false;
-  if (d->m_Transport == kTransportZigbee) return m_Zigbee.IsLost();
-  if (d->m_Transport != kTransportSerial) return false;
-  const LPSTDCom* port = m_Coms.GetPort(d->m_Slot);
-  return port && port->IsLost();
+  return d && LostWithTransport(*this, *d);
+}
+
+bool SMonitorDevice::IsSensor(int n) const {
+  const KVTDeviceInfo* d = GetDevice(n);
+  return d && RecordsLiveKind(*d);
 }
 
 bool SMonitorDevice::HasDeviceId(int n) const {

@@ -96,10 +96,13 @@ class SMonitorDevice {
   int GetDeviceModel(int n) const;
   int GetDeviceComType(int n) const;
   bool IsDeviceEnabled(int n) const;
-  // A serial device whose port found it gone (unplugged) or could not open
-  // it again, or a ZigBee node behind a coordinator that went so: not read
-  // until reopened. False for every other device.
+  // Device n went away with its transport (its transport entry's answer: a
+  // serial port that hung up or could not be opened again, a ZigBee node
+  // whose coordinator was pulled out or closed): not read until reopened.
   bool IsDeviceLost(int n) const;
+  // Device n measures: its store grows with what it sends (every device
+  // but recordings and computed results), lost or not.
+  bool IsSensor(int n) const;
   bool HasDeviceId(int n) const;
   bool IsStandardDevice(int n) const;
   SAirData* GetDeviceSample(int n);

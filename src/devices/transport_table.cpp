@@ -31,6 +31,12 @@ int UsbRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capacit
 // waiting byte.
 
 int SerialCount(const SMonitorDevice& m) { return m.m_Coms.Count(); }
+// A port that hung up, could not be opened again or is not open at all
+// reads nothing.
+bool SerialLost(const SMonitorDevice& m, const KVTDeviceInfo& d) {
+  const LPSTDCom* port = m.m_Coms.GetPort(d.m_Slot);
+  return !port || !port->IsOpened() || port->IsLost();
+}
 KVTDeviceInfo* SerialDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Coms.GetPort(slot)); }
 int SerialSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int len) {
   LPSTDCom* port = m.m_Coms.GetPort(d.m_Slot);
@@ -56,9 +62,13 @@ int ZigbeeSend(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* frame, int) {
   return m.m_Zigbee.SendNodeFrame(d.m_ZigbeeAddr, frame);
 }
 int ZigbeePoll(SMonitorDevice& m, int& devIndex) { return m.PollZigbee(devIndex); }
+// Nodes are heard only through an open coordinator: one pulled out and one
+// closed ("关闭设备") leave them unreachable alike.
+bool ZigbeeLost(const SMonitorDevice& m, const KVTDeviceInfo&) { return !m.m_Zigbee.m_Port.IsOpened(); }
 
-// ---- LAN: one datagram received per read, then one frame of the device;
-// one more datagram each tick.
+// ---- LAN: a read files the next datagram worth keeping under its sender
+// (passing over, up to a bound, those it throws away), then hands out one
+// frame of the device; each tick one more such read.
 
 int NetCount(const SMonitorDevice& m) { return m.m_Ethernet.GetDeviceCount(); }
 KVTDeviceInfo* NetDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_Ethernet.GetDevice(slot)); }
@@ -89,6 +99,11 @@ int CloudPoll(SMonitorDevice& m, int& devIndex) { return m.PollCloud(devIndex); 
 // ---- files: nothing goes out or comes in.
 
 int FileCount(const SMonitorDevice& m) { return m.m_AirFile.GetDeviceCount(); }
+
+// Where a sensor is reached: the port number, the LAN address or the
+// cloud id its transport keeps, or the node's network address.
+uint32_t KeyPlace(const KVTDeviceInfo& d) { return d.m_TransportKey; }
+uint32_t NodePlace(const KVTDeviceInfo& d) { return d.m_ZigbeeAddr; }
 KVTDeviceInfo* FileDevice(SMonitorDevice& m, int slot) { return InfoOf(m.m_AirFile.GetDevice(slot)); }
 
 // Transports whose frames do not come by a read of the device.
@@ -120,7 +135,9 @@ constexpr TransportOps kTable[] = {
      .send = SerialSend,
      .readPerDevice = true,
      .read = SerialRead,
-     .close = [](SMonitorDevice& m) { m.m_Coms.CloseAll(); }},
+     .close = [](SMonitorDevice& m) { m.m_Coms.CloseAll(); },
+     .place = KeyPlace,
+     .lost = SerialLost},
     {.kind = kTransportZigbee,
      .flag = &SMonitorDevice::m_UseZigbee,
      .boxName = "CheckBoxZigbee",
@@ -133,7 +150,9 @@ constexpr TransportOps kTable[] = {
      .read = NoRead,
      .poll = ZigbeePoll,
      .pollsPerTick = [](const SMonitorDevice& m) { return ZigbeeCount(m) + 1; },
-     .close = [](SMonitorDevice& m) { m.m_Zigbee.Close(); }},
+     .close = [](SMonitorDevice& m) { m.m_Zigbee.Close(); },
+     .place = NodePlace,
+     .lost = ZigbeeLost},
     {.kind = kTransportEthernet,
      .flag = &SMonitorDevice::m_UseEthernet,
      .boxName = "CheckBoxNet",
@@ -146,7 +165,8 @@ constexpr TransportOps kTable[] = {
      .readPerDevice = true,
      .read = NetRead,
      .poll = NetPoll,
-     .pollsPerTick = [](const SMonitorDevice&) { return 1; }},
+     .pollsPerTick = [](const SMonitorDevice&) { return 1; },
+     .place = KeyPlace},
     {.kind = kTransportCloud,
      .flag = &SMonitorDevice::m_UseCloud,
      .boxName = "CheckBoxCloudData",
@@ -159,13 +179,15 @@ constexpr TransportOps kTable[] = {
      .read = NoRead,
      .poll = CloudPoll,
      .pollsPerTick = [](const SMonitorDevice& m) { return CloudCount(m) / 10 + 1; },
-     .pollPauseMs = 1},
+     .pollPauseMs = 1,
+     .place = KeyPlace},
     {.kind = kTransportFile,
      .attach = [](SMonitorDevice& m, int32_t* c) { m.m_AirFile.SetDeviceCounter(c); },
      .count = FileCount,
      .device = FileDevice,
      .send = NoSend,
-     .read = NoRead},
+     .read = NoRead,
+     .recordsLive = false},
 };
 
 // Entry i must be kind i + 1.
@@ -182,4 +204,19 @@ std::span<const TransportOps> Transports() { return kTable; }
 
 const TransportOps* TransportOf(int kind) {
   return kind >= 1 && size_t(kind) <= std::size(kTable) ? &kTable[size_t(kind - 1)] : nullptr;
+}
+
+uint32_t PlaceOf(const KVTDeviceInfo& dev) {
+  const TransportOps* t = TransportOf(dev.m_Transport);
+  return t && t->place ? t->place(dev) : uint32_t(dev.m_Slot);
+}
+
+bool RecordsLiveKind(const KVTDeviceInfo& dev) {
+  const TransportOps* t = TransportOf(dev.m_Transport);
+  return !t || t->recordsLive;
+}
+
+bool LostWithTransport(const SMonitorDevice& m, const KVTDeviceInfo& dev) {
+  const TransportOps* t = TransportOf(dev.m_Transport);
+  return t && t->lost && t->lost(m, dev);
 }

@@ -3,8 +3,9 @@
 // no virtual calls. Each transport owns its framing (the USB report number,
 // the ZigBee coordinator wrapper, the LAN frame cutter); an entry only picks
 // the calls. Counting, the flat index, sending, reading, the acquisition
-// tick's polls, closing, and the selection window's check box with its
-// settings key all go through the entries.
+// tick's polls, closing, the selection window's check box with its
+// settings key, map-file ownership, live recording and lost devices all go
+// through the entries.
 //
 // Besides its own part (a class that keeps its devices in a DeviceList of
 // its kind), a new transport touches these places, and no others:
@@ -18,20 +19,43 @@
 //     (monitor_device.cpp).
 //  4. devices/transport_table.cpp: its entry, last in kTable (entries are
 //     in kind order, the order of GetDeviceCount's selectors): its calls,
-//     its flag, and the flag's check box in the selection window, which
-//     also gives the flag's key in the settings file.
+//     its flag, the flag's check box in the selection window, which also
+//     gives the flag's key in the settings file, and its three answers
+//     below (place, recordsLive, lost) where the defaults do not fit.
 //  5. app/form_main_acquisition.cpp, TFormMain::MnUsbLibInitClick: opening
 //     it at start, when it opens there.
-//  6. The two tests that pin the set of kinds:
+//  6. The tests that pin the set of kinds:
 //     tests/devices/monitor_index_test.cpp (UsbThenTwoSerialPortsAreZeroOneTwo:
 //     the count of every kind, and the selector past the last kind, which
-//     counts all devices) and tests/app/form_select_device_test.cpp
+//     counts all devices; EveryKindAnswersPlaceRecordingAndLoss: each
+//     kind's three answers),
+//     tests/app/form_select_device_test.cpp
 //     (OkWritesTheTransportKeysInTheirUsualOrder: the [CommType] keys the
 //     selection window writes).
-// Features of some kinds name those kinds where they live (reopening and
-// rescanning serial ports, history reading, which refuses ZigBee and cloud
-// devices, the LAN address map); a new transport joins one only when it
-// has that feature.
+//
+// Three questions about a device are answered by its entry, never by
+// naming kinds elsewhere: how its sensor is told apart across closing and
+// opening (`place`), whether its store grows with what it sends
+// (`recordsLive`) and whether it went away with its transport (`lost`). A
+// new kind that leaves them out gets the defaults: told apart by its slot,
+// records live, never lost.
+//
+// Features of some kinds name those kinds where they live, and a new kind
+// joins one only when it has that feature; by default it has none of them:
+//  - reopening and rescanning serial ports (SMonitorDevice::ReopenComs,
+//    RescanComs, the port list's model in SMonitorDevice::SetDeviceType);
+//    "重新连接所有设备" leaves other kinds as they are;
+//  - the ZigBee coordinator's own messages and commands (its lost or closed
+//    text in TFormMain::ShowLostDevices, SyncZigbeeIdToAddress, "打开Zigbee串口12");
+//  - history reading (SMonitorDevice::ReadHistory refuses ZigBee and cloud
+//    devices, whose replies never come through a device read): a new kind
+//    is read like a serial sensor;
+//  - the LAN address map ("显示网络设备", SEthernet::PrintDeviceMap) and the
+//    LAN sender's port and last address number in its list line;
+//  - frame formats (SetFrameFormat skips USB; IsReportable leaves cloud and
+//    file devices out): a new kind is sent them;
+//  - the cloud download (its devices' stores) and recordings opened from
+//    files (which are saved and numbered as files): a new kind is neither.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +103,19 @@ struct TransportOps {
 
   // Closes the part when every device is closed; null: its devices stay.
   void (*close)(SMonitorDevice&) = nullptr;
+
+  // Where the device's sensor is reached, the same across closing and
+  // opening the devices (a port number, a node address, a LAN address);
+  // null: the kind has no such place and its devices are told apart by
+  // their slot, which a reopen may give to another sensor.
+  uint32_t (*place)(const KVTDeviceInfo&) = nullptr;
+  // Whether the device's store grows with what the device sends; false for
+  // recordings and computed results, which only keep what they hold.
+  bool recordsLive = true;
+  // Whether the device went away with its transport (a port hung up or
+  // could not be opened again, a coordinator pulled out or closed); its
+  // entry stays, but nothing is read from it. Null: never lost.
+  bool (*lost)(const SMonitorDevice&, const KVTDeviceInfo&) = nullptr;
 };
 
 // The entries in kind order (entry i is kind i + 1, the order of the
@@ -86,3 +123,9 @@ struct TransportOps {
 std::span<const TransportOps> Transports();
 // The entry of a kind; null for any other value.
 const TransportOps* TransportOf(int kind);
+
+// The entry's three answers for one device (the defaults for a kind
+// without an entry: slot, records live, never lost).
+uint32_t PlaceOf(const KVTDeviceInfo& dev);
+bool RecordsLiveKind(const KVTDeviceInfo& dev);
+bool LostWithTransport(const SMonitorDevice& m, const KVTDeviceInfo& dev);

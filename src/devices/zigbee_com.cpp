@@ -17,7 +17,10 @@ bool SZigbeeCom::Open(int portNumber) {
   m_Port.m_ZigbeeStart = zigbee::kFrameStart;
   m_Port.m_ZigbeeEnd = zigbee::kFrameEnd;
   // Already open on this number: true at once, the port and what it holds
-  // are kept. On another number the old port is let go first.
+  // are kept, unless the coordinator went away under it since the last
+  // read; then it is opened anew, and a failure is told as any other.
+  // On another number the old port is let go first.
+  m_Port.CheckLost();
   if (!m_Port.OpenCom(portNumber, 1)) return false;
   m_Coordinator.m_TransportKey = static_cast<uint32_t>(portNumber);
   m_Active = 1;

@@ -248,24 +248,32 @@ class LostCoordinatorTest : public LostSensorTest {
     });
   }
 
+  // Two serial sensors, then the coordinator opened ("打开Zigbee串口12")
+  // with its two nodes, `rounds` frames each, listed ("设备名"; nodes that
+  // answer their info query are listed as they do).
+  void startWithNodes(int rounds) {
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+    form->m_MonitorDevice->m_UseZigbee = 1;
+    form->Zigbee121Click();
+    for (int k = 0; k < rounds; ++k) ASSERT_TRUE(roundOfNodeFrames());
+    ASSERT_EQ(form->m_MonitorDevice->GetDeviceCount(), 4);
+    form->N22->trigger();
+    ASSERT_EQ(form->ListBoxUsbDeviceName->count(), 4);
+  }
+  std::string closedText() const {
+    return "Zigbee协调器已关闭（" + coordinatorPath + "）：节点不再读取，请用“打开Zigbee串口12”重新打开";
+  }
+
   std::unique_ptr<PtyPair> coordinator;
   std::string coordinatorPath;
   std::map<uint16_t, int> nodes = {{0x1111, 3}, {0x2222, 4}};  // address -> id of the values it sends
 };
 
 TEST_F(LostCoordinatorTest, ALostCoordinatorIsToldOnceAndReopeningBringsItsNodesBack) {
-  ASSERT_NO_FATAL_FAILURE(start(false));
+  ASSERT_NO_FATAL_FAILURE(startWithNodes(3));
   TFormMain& w = *form;
   SMonitorDevice& md = *w.m_MonitorDevice;
-  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
-  md.m_UseZigbee = 1;
-  w.Zigbee121Click();
-  for (int k = 0; k < 3; ++k) ASSERT_TRUE(roundOfNodeFrames());
-  ASSERT_EQ(md.GetDeviceCount(), 4);
-  // The nodes are listed ("设备名"; nodes that answer their info query are
-  // listed as they do).
-  w.N22->trigger();
-  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 4);
   const std::string labels[] = {md.GetDeviceLabel(2), md.GetDeviceLabel(3)};
   EXPECT_EQ(values(2), run(3, 1, 3));
 
@@ -325,10 +333,74 @@ TEST_F(LostCoordinatorTest, ALostCoordinatorIsToldOnceAndReopeningBringsItsNodes
   ASSERT_TRUE(tickUntil([&] { return EndsWith(line(3), kLostMark); }));
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), again);
 
-  // "关闭设备" closes it: nothing is lost any more.
+  // "关闭设备" closes it: its nodes stay listed and marked, and the status
+  // bar says it is closed rather than pulled out.
   w.ButtonCloseAllDeviceClick();
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), closedText());
+  ASSERT_EQ(w.ListBoxUsbDeviceName->count(), 2);
+  for (int row = 0; row < 2; ++row) EXPECT_TRUE(EndsWith(line(row), kLostMark)) << row;
+}
+
+// A coordinator that cannot be read is never silent: opened while it is
+// out (before any tick noticed), and closed by "关闭设备" and left closed
+// by "打开设备", its nodes are marked and the status bar says why, until
+// "打开Zigbee串口12" brings them back into their own entries.
+TEST_F(LostCoordinatorTest, AClosedOrMissingCoordinatorIsNeverSilent) {
+  ASSERT_NO_FATAL_FAILURE(startWithNodes(2));
+  TFormMain& w = *form;
+  SMonitorDevice& md = *w.m_MonitorDevice;
+
+  // Pulled out and opened at once, no tick in between.
+  rec.clear();
+  unplugCoordinator();
+  w.Zigbee121Click();
+  platform::FlushMessages();
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"抱歉！打开 " + coordinatorPath + " 错误!!"});
+  EXPECT_TRUE(EndsWith(line(2), kLostMark)) << line(2);
+  EXPECT_TRUE(EndsWith(line(3), kLostMark)) << line(3);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "Zigbee协调器已断开（" + coordinatorPath + "）");
+
+  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+  rec.clear();
+  w.Zigbee121Click();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty());
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
-  for (int row = 0; row < w.ListBoxUsbDeviceName->count(); ++row) EXPECT_FALSE(EndsWith(line(row), kLostMark)) << row;
+  ASSERT_TRUE(roundOfNodeFrames());
+  const std::string labels[] = {md.GetDeviceLabel(2), md.GetDeviceLabel(3)};
+
+  // "关闭设备", "打开设备": the serial sensors come back behind the nodes;
+  // the coordinator stays closed and what its nodes send is not read.
+  w.ButtonCloseAllDeviceClick();
+  w.ButtonCloseAllDeviceClick();
+  ASSERT_EQ(md.GetDeviceCount(), 4);
+  EXPECT_EQ(md.GetDeviceLabel(0), labels[0]);
+  EXPECT_EQ(md.GetDeviceLabel(1), labels[1]);
+  EXPECT_TRUE(EndsWith(line(0), kLostMark)) << line(0);
+  EXPECT_TRUE(EndsWith(line(1), kLostMark)) << line(1);
+  EXPECT_FALSE(EndsWith(line(2), kLostMark)) << line(2);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), closedText());
+  const std::vector<int> held[] = {values(0), values(1)};
+  for (const auto& [address, id] : nodes)
+    ASSERT_TRUE(coordinator->write(zigbee_test::CoordFrame(address, 1, testsupport::SimSensor::DataFrame(
+                                                                               uint16_t(id * 1000 + 99), 0, 0, 0, 1, 0))));
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(roundOfFrames());
+  EXPECT_EQ(values(0), held[0]);
+  EXPECT_EQ(values(1), held[1]);
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), closedText());
+  EXPECT_TRUE(rec.texts().empty());
+
+  // Opened: the nodes are back in their own entries and read again.
+  w.Zigbee121Click();
+  platform::FlushMessages();
+  EXPECT_TRUE(rec.texts().empty());
+  EXPECT_EQ(w.LabelLostDevices->text().toStdString(), "");
+  EXPECT_FALSE(EndsWith(line(0), kLostMark)) << line(0);
+  ASSERT_TRUE(roundOfNodeFrames());
+  ASSERT_EQ(md.GetDeviceCount(), 4);
+  EXPECT_EQ(md.GetDeviceLabel(0), labels[0]);
+  EXPECT_EQ(values(0).back(), 3000 + sent[3]);
+  EXPECT_EQ(values(1).back(), 4000 + sent[4]);
 }
 
 // "初始化" after a sensor was unplugged and plugged back on its port: the

@@ -2,6 +2,7 @@
 // removals and reopening, and the per-index accessors.
 #include <gtest/gtest.h>
 
+#include "devices/transport_table.h"
 #include "monitor_fixture.h"
 
 namespace {
@@ -38,6 +39,52 @@ TEST_F(MonitorIndexTest, UsbThenTwoSerialPortsAreZeroOneTwo) {
     int selector, count;
   } counts[] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {-1, 3}, {6, 3}};
   for (const auto& c : counts) EXPECT_EQ(mon->GetDeviceCount(c.selector), c.count) << c.selector;
+}
+
+// What each kind answers of its devices: where its sensor is reached
+// (map files stay with it across closing and opening), whether its store
+// grows, and whether it goes away with its transport. A new kind is added
+// here with its answers.
+TEST_F(MonitorIndexTest, EveryKindAnswersPlaceRecordingAndLoss) {
+  ASSERT_TRUE(addSerial(220));
+  const KVTDeviceInfo& serial = *mon->GetDevice(0);
+  ASSERT_EQ(serial.m_Transport, kTransportSerial);
+  constexpr uint32_t kSlot = 7, kKey = 0x0102A8C0, kNode = 0x5678;
+
+  const struct {
+    int kind;
+    uint32_t place;
+    bool recordsLive;
+    bool lostNow;  // as it stands here: serial port open, coordinator never opened
+  } kinds[] = {
+      {kTransportUsb, kSlot, true, false},
+      {kTransportSerial, serial.m_TransportKey, true, false},
+      {kTransportZigbee, kNode, true, true},
+      {kTransportEthernet, kKey, true, false},
+      {kTransportCloud, kKey, true, false},
+      {kTransportFile, kSlot, false, false},
+  };
+  ASSERT_EQ(Transports().size(), std::size(kinds));
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    KVTDeviceInfo d = serial;
+    if (k.kind != kTransportSerial) {
+      d.m_Transport = k.kind;
+      d.m_Slot = int(kSlot);
+      d.m_TransportKey = kKey;
+      d.m_ZigbeeAddr = kNode;
+    }
+    EXPECT_EQ(PlaceOf(d), k.place);
+    EXPECT_EQ(RecordsLiveKind(d), k.recordsLive);
+    EXPECT_EQ(LostWithTransport(*mon, d), k.lostNow);
+  }
+  EXPECT_TRUE(mon->IsSensor(0));
+  EXPECT_FALSE(mon->IsDeviceLost(0));
+  // A port that hangs up takes its sensor with it.
+  ptys[0]->unplug();
+  mon->m_Coms.Port(0).CheckLost();
+  EXPECT_TRUE(mon->IsDeviceLost(0));
+  EXPECT_TRUE(mon->IsSensor(0));
 }
 
 TEST_F(MonitorIndexTest, UsbFlagOffOpensNothing) {
