@@ -156,7 +156,9 @@ std::string WriteFailureText(const std::vector<WriteFailure>& failed) {
   std::string text = "标定设置失败，以下设备未确认标定参数：";
   for (const WriteFailure& f : failed) {
     text += "\n【" + platform::IntToStr(f.index + 1) + "】" + f.name +
-            (f.echoedOther ? "：回应的参数与设置的不一致" : "：无应答");
+            (f.markedBad     ? "：已标记为坏设备，标定写入未完成"
+             : f.echoedOther ? "：回应的参数与设置的不一致"
+                             : "：无应答");
   }
   return text;
 }

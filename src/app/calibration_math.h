@@ -93,6 +93,7 @@ struct WriteFailure {
   int index = 0;     // flat index
   std::string name;  // the device's name text
   bool echoedOther = false;  // echoed with other values (else: no answer)
+  bool markedBad = false;    // marked bad by the operator: the step left it out
 };
 std::string WriteFailureText(const std::vector<WriteFailure>& failed);
 

@@ -25,6 +25,9 @@ struct SDeviceState {
   SRecordStorePtr live;    // null only when memory ran out
   SRecordStorePtr second;
   int32_t measureCount = 0;  // measurement replies
+  // A sample of the device's own came since this entry was made: until
+  // then its current sample is empty, and timed recording waits for it.
+  bool sampled = false;
   int colour = 0;            // index into the colour cycle and the colour list
   std::string label;         // the device's label when last listed (or when it went away)
 

@@ -141,10 +141,16 @@ class TFormMain : public QMainWindow {
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
   bool RecordSample(int i);
-  // Every store of a device that records live goes on from the same index:
+  // Every sensor's store (lost or not) goes on from the same index:
   // m_LastIndex := value (its count follows), 2 ms apart. Recordings and
   // computed results keep their records.
   void SetAllChannelsMode(int lastIndex);
+  // The sensors a timed-recording firing waits for: not lost, and without
+  // a sample of their own since their entry was made.
+  std::vector<int> TimedRecordingWaitsFor() const;
+  // Says in the status bar which of them it waits for (LabelTimedRecording;
+  // empty when none).
+  void ShowTimedRecordingWait(const std::vector<int>& waiting);
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
   // Shows the LAN frames the socket dropped and the messages thrown away
@@ -153,8 +159,8 @@ class TFormMain : public QMainWindow {
   // True when a device the automatic stop averages over refuses the window
   // (no records in it, or a channel its store does not answer).
   bool AutoStopWindowRefused(int start, int end, int channel);
-  // Whether device n records live: not a recording or computed result (a
-  // file device), not a sensor whose port is closed.
+  // Whether device n records live: a sensor (not a recording or computed
+  // result) that is not lost.
   bool RecordsLive(int n) const;
 
   // ---- members in construction order
@@ -296,6 +302,9 @@ class TFormMain : public QMainWindow {
   // away (" 程序丢弃=" and the count) and whether the device cap is
   // reached; always shown whole.
   QLabel* LabelLanDrops = nullptr;
+  // Beside the panels while timed recording waits for a sensor's first
+  // sample: which one (empty otherwise).
+  QLabel* LabelTimedRecording = nullptr;
   QPlainTextEdit* MemoCommMonitor = nullptr;
   QCheckBox* CheckBoxCommMonitorRefresh = nullptr;
   QCheckBox* CheckBoxAutoStopFan = nullptr;

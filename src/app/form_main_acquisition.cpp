@@ -295,7 +295,8 @@ bool TFormMain::RecordSample(int i) {
   }
   // Any stored index counts, the first record (index 0) too.
   if (SRecordData_AddCurrentSample(s) < 0) return false;
-  if (RecordsLive(i)) m_UnsavedRecords = true;
+  // A lost sensor's timed records are new records too.
+  if (m_MonitorDevice->IsSensor(i)) m_UnsavedRecords = true;
   AddRecordToCurves(i, -1, m_DisplayMode);
   return true;
 }
@@ -316,6 +317,8 @@ void TFormMain::HandleDeviceReply(int i, int code) {
 
   SRecordData* s = LiveStore(i);
   KVTDeviceInfo* dev = md.GetDevice(i);
+  if ((code == kvt::kReplyData && !m_CloudDownload) || code == kvt::kReplyRaw || code == kvt::kReplyParam2)
+    if (SDeviceState* st = m_DeviceStates->At(i)) st->sampled = true;
   switch (code) {
     case kvt::kReplyRaw: {
       if (!s) {
@@ -606,6 +609,7 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   if (!CheckBoxTimeMSCount->isChecked()) {
     m_RecordInterval = -1;
     TimerRecord->SetEnabled(false);
+    ShowTimedRecordingWait({});
     return;
   }
   int ms = 0;
@@ -631,9 +635,10 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   SMonitorDevice& md = *m_MonitorDevice;
   for (int n = 0; n < md.GetDeviceCount(); ++n) {
     SRecordData* s = LiveStore(n);
-    if (s && RecordsLive(n)) s->m_StepSeconds = step;
-    KVTDeviceInfo* dev = md.GetDevice(n);
-    if (dev && dev->CheckIdSet()) UpdateDeviceListItem(n);
+    if (s && md.IsSensor(n)) s->m_StepSeconds = step;
+    // Asking whether the id is settled marks nothing: a device marked bad
+    // takes no part in map writes, and only the operator marks one.
+    if (md.HasDeviceId(n)) UpdateDeviceListItem(n);
   }
   ShowCurves(app::kModeCurrent);
 }
@@ -642,7 +647,8 @@ void TFormMain::SetAllChannelsMode(int lastIndex) {
   const int count = m_MonitorDevice->GetDeviceCount();
   for (int n = 0; n < count; ++n) {
     // Recordings and computed results do not go on: they keep every record.
-    if (!RecordsLive(n)) continue;
+    // Lost sensors go on with the others: timed recording gives them rows.
+    if (!m_MonitorDevice->IsSensor(n)) continue;
     if (SRecordData* s = LiveStore(n)) {
       // Never beyond what the store holds; the count follows the index.
       const int held = static_cast<int>(s->m_Count);
@@ -654,14 +660,45 @@ void TFormMain::SetAllChannelsMode(int lastIndex) {
   }
 }
 
+std::vector<int> TFormMain::TimedRecordingWaitsFor() const {
+  SMonitorDevice& md = *m_MonitorDevice;
+  std::vector<int> waiting;
+  const int count = std::min(md.GetDeviceCount(), kSlots);
+  for (int n = 0; n < count; ++n) {
+    const SDeviceState* st = m_DeviceStates->At(n);
+    if (md.IsSensor(n) && !md.IsDeviceLost(n) && st && !st->sampled) waiting.push_back(n);
+  }
+  return waiting;
+}
+
+void TFormMain::ShowTimedRecordingWait(const std::vector<int>& waiting) {
+  std::string text;
+  if (!waiting.empty()) {
+    const int n = waiting.front();
+    text = "同步记录等待设备" + IntToStr(n + 1) + "（" + m_MonitorDevice->GetDeviceLabel(n) + "）" +
+           (waiting.size() > 1 ? "等" + IntToStr(static_cast<long long>(waiting.size())) + "个设备" : "") +
+           "的第一个数据";
+  }
+  if (Utf8(LabelTimedRecording->text()) != text) {
+    LabelTimedRecording->setText(Q(text));
+    LabelTimedRecording->setToolTip(Q(text));
+  }
+}
+
 void TFormMain::TimerRecordTimer() {
   SMonitorDevice& md = *m_MonitorDevice;
+  // Every store goes on from the same index, so a firing records all or
+  // nothing: it waits until each sensor that can speak has given a sample
+  // of its own (an entry made by "打开设备" holds an empty one until then).
+  // A lost sensor holds nothing back and gets its last sample.
+  const std::vector<int> waiting = TimedRecordingWaitsFor();
+  ShowTimedRecordingWait(waiting);
+  if (!waiting.empty()) return;
   const int count = md.GetDeviceCount();
-  if (count > static_cast<int>(md.m_Decode.m_DataFrames)) return;
   for (int n = 0; n < count; ++n) {
     // Recordings and computed results take no samples: they keep what
     // they hold, as they do when timed recording starts.
-    if (!RecordsLive(n)) continue;
+    if (!md.IsSensor(n)) continue;
     SRecordData* s = LiveStore(n);
     if (!s) {
       NoteSlotOverflow();

@@ -272,7 +272,7 @@ void TFormMain::CheckCalibrationReply() {
     const MapWriteReport report = md.GetMapWriteReport();
     std::vector<calmath::WriteFailure> failed;
     for (const MapWriteReport::Failure& f : report.failed)
-      failed.push_back({f.device, md.GetDeviceName(f.device), f.echoedOther});
+      failed.push_back({f.device, md.GetDeviceName(f.device), f.echoedOther, f.markedBad});
     const bool written = !report.written.empty();
     if (!failed.empty()) {
       // Never report a device as calibrated that did not confirm every point.

@@ -86,6 +86,9 @@ void TFormMain::BuildLayout() {
         platform::IntToStr(SEthernet::kMaxDevices) + "个设备上限的发送方、由程序读出后丢弃的报文个数"));
   LabelLanDrops->setVisible(false);
   StatusBar1->addPermanentWidget(LabelLanDrops);
+  LabelTimedRecording = app::Named(new QLabel(StatusBar1), "LabelTimedRecording");
+  LabelTimedRecording->setMinimumWidth(1);
+  StatusBar1->addPermanentWidget(LabelTimedRecording);
 
   Timer1 = app::Named(new app::VclTimer(200, this), "Timer1");
   TimerRecord = app::Named(new app::VclTimer(1000, this), "TimerRecord");

@@ -51,6 +51,9 @@ struct MapWriteReport {
   struct Failure {
     int device = 0;
     bool echoedOther = false;  // a point came back with other values (else: no answer)
+    // Marked bad ("当前标记为坏设备"): it takes no part in the step, so its
+    // later points and retries never went out and its echoes were ignored.
+    bool markedBad = false;
   };
   std::vector<int> written;      // every device written in the map-write step
   std::vector<int> confirmed;    // of these: every point echoed with the values sent

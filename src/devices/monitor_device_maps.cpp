@@ -89,10 +89,11 @@ MapWriteReport SMonitorDevice::GetMapWriteReport() const {
     const StepState& st = m_StepStates[size_t(n)];
     if (!st.reported) continue;
     report.written.push_back(n);
+    const KVTDeviceInfo* dev = GetDevice(n);
     if (st.outcome == StepOutcome::kDone)
       report.confirmed.push_back(n);
     else
-      report.failed.push_back({n, st.outcome == StepOutcome::kMismatch});
+      report.failed.push_back({n, st.outcome == StepOutcome::kMismatch, dev && dev->m_Done != 0});
   }
   return report;
 }

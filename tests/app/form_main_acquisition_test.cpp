@@ -434,19 +434,26 @@ TEST_F(AcquisitionTest, TimedRecordingLeavesComputedResultsWhole) {
   EXPECT_EQ(result->m_StepSeconds, 1u);
 }
 
-TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceFramesCameIn) {
+// A firing records nothing until every device has given a sample of its
+// own; data frames of other devices do not count for it.
+TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceEachHasSpoken) {
   TFormMain& w = make();
   w.m_MonitorDevice->m_UseSerial = 0;
   addQuietDevices(2);
+  w.CheckBoxTimeMSCount->setChecked(true);
   w.LiveStore(0)->m_Current.m_PM25 = 77;
-  w.TimerRecordTimer();  // fewer data frames than devices: nothing
+  w.m_MonitorDevice->m_Decode.m_DataFrames = 5;
+  w.HandleDeviceReply(0, 165);
+  w.TimerRecordTimer();  // device 2 has not spoken: nothing
   EXPECT_EQ(w.LiveStore(0)->m_LastIndex, -1);
-  w.m_MonitorDevice->m_Decode.m_DataFrames = 2;
+  EXPECT_NE(w.LabelTimedRecording->text().toStdString().find("设备2"), std::string::npos);
+  w.HandleDeviceReply(1, 165);
   w.TimerRecordTimer();
   w.TimerRecordTimer();
   EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 1);
   EXPECT_EQ(w.LiveStore(1)->m_LastIndex, 1);
   EXPECT_EQ(w.LiveStore(0)->m_Records[1].m_PM25, 77);
+  EXPECT_EQ(w.LabelTimedRecording->text().toStdString(), "");
 }
 
 // Timed recording takes the current sample of each sensor that records

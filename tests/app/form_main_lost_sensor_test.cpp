@@ -2,7 +2,9 @@
 // simulated sensors on pseudo-terminals behind stable names (as
 // /dev/serial/by-id gives them), each sending values that name it.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <map>
 
@@ -156,6 +158,52 @@ TEST_F(LostSensorTest, ALostSensorIsToldOnceAndReconnectBringsItBackIntoItsEntry
   unplug(1);
   ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
   EXPECT_EQ(w.LabelLostDevices->text().toStdString(), told);
+}
+
+// Timed recording keeps a lost sensor on the others' index: each firing
+// gives it its last sample while it is out, and once reconnected it goes
+// on in its own entry, row for row with the others.
+TEST_F(LostSensorTest, ALostSensorKeepsItsRowsInTimedRecording) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  TFormMain& w = *form;
+  // Every plugged sensor sends its next value; ticks until each is its
+  // device's current sample; then one firing.
+  auto fire = [&] {
+    std::map<int, int> want;
+    for (auto& [id, s] : byId) {
+      const uint16_t v = uint16_t(id * 1000 + ++sent[id]);
+      if (!s->sim.sendData(v, 0)) return false;
+      want[id] = v;
+    }
+    const bool came = tickUntil([&] {
+      for (const auto& [id, v] : want)
+        if (w.LiveStore(id - 1)->m_Current.m_PM25 != v) return false;
+      return true;
+    });
+    w.TimerRecordTimer();
+    return came;
+  };
+  w.EditTimeMSCount->setText("1000");
+  w.CheckBoxTimeMSCount->setChecked(true);
+  const size_t from = values(0).size();
+  ASSERT_EQ(values(1).size(), from);
+
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(fire());
+  unplug(1);
+  ASSERT_TRUE(tickUntil([&] { return EndsWith(line(0), kLostMark); }));
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(fire());
+  EXPECT_EQ(w.LabelTimedRecording->text().toStdString(), "");  // a lost sensor holds nothing back
+  plug(1, "usb-a", 3);
+  w.MnReconnectDeviceClick();
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(fire());
+
+  const std::vector<int> a = values(0), b = values(1);
+  ASSERT_EQ(a.size(), from + 12);
+  ASSERT_EQ(b.size(), from + 12);
+  std::vector<int> rows(a.begin() + long(from), a.end());
+  const std::vector<int> expected = {1004, 1005, 1006, 1007, 1007, 1007, 1007, 1007, 1007, 1008, 1009, 1010};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(std::vector<int>(b.begin() + long(from), b.end()), run(2, 4, 15));
 }
 
 // Pulled out and, before a tick noticed, reconnected (or "初始化"): the
