@@ -2,6 +2,8 @@
 // save replaces it once, however many keys they hold; a file is read
 // whatever its encoding, and one holding NUL bytes is left as it is.
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <string>
 
@@ -67,23 +69,26 @@ TEST_F(SettingsFileTest, EachLoadReadsTheFileOnceAndEachSaveReplacesItOnce) {
 
 // NUL bytes (a settings file overwritten by some other file): start-up goes
 // on with every key missing, the operator is told so once while the windows
-// load, and the saves of both windows leave every byte without telling again.
+// load, and the saves of both windows leave every byte without telling again,
+// also when "确定" has a newly found serial port's number to keep.
 TEST_F(SettingsFileTest, FileWithNulBytesIsToldOnceAtStartAndSurvivesTheSaves) {
   const std::string bytes = std::string("[Set]\nm_DataNoOld=500\n\0\x89PNG\r\n\x1a\n\xff\xfe", 34);
   ASSERT_TRUE(platform::WriteFileAtomic(IniPath(), bytes));
   writeComList({"00,120,VXA120激光传感器"});
+  ASSERT_TRUE(sandbox.link("usb-Acme_UART_0001-if00-port0", "/dev/zero"));
   TFormMain& w = make();
   EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_DataNo, 100u);  // m_DataNoOld read as missing
   TFormSelectDevice select(MakeMainWindowLink(w));
-  select.FormShow();
+  select.show();
   const std::string told =
       "设置文件 " + IniPath() + " 不是文本文件（含 NUL 字节）：其中的设置未读取，程序也不会改写此文件。";
   ASSERT_EQ(rec.entries().size(), 1u);  // before any save
   EXPECT_EQ(rec.entries()[0].text, told);
-  select.ButtonOKClick();
+  EXPECT_EQ(select.ListBoxCom->count(), 1);  // the port found, to be numbered at OK
+  QTest::mouseClick(select.ButtonOK, Qt::LeftButton);
   w.FormClose();
   EXPECT_EQ(Bytes(), bytes);
-  EXPECT_EQ(rec.entries().size(), 1u);
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{told});
 }
 
 // Files as other editors leave them: a Chinese Windows editor (a GBK

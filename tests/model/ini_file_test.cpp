@@ -209,6 +209,10 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
     c.save(ini);
     ASSERT_EQ(messages_.entries().size(), 1u);
     EXPECT_NE(messages_.entries()[0].text.find(path), std::string::npos);
+    // Another save of the run (the port numbers) failing on the same file.
+    TellSettingsSaveFailed(path);
+    ASSERT_EQ(messages_.entries().size(), 2u);
+    EXPECT_EQ(messages_.entries()[1].text, "设置文件无法保存：" + path);
     if (std::filesystem::is_regular_file(path)) {
       ::chmod(path.c_str(), 0640);
       EXPECT_EQ(Text(), old);
@@ -220,7 +224,7 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
 // A settings file holding NUL bytes is some other file saved over it, not
 // the program's to rewrite: a whole save leaves every byte and its keys
 // read as missing. The operator is told at the first read, once for that
-// file, and not again by the saves.
+// file, and not again by the saves, its own or others'.
 TEST_F(IniFileTest, FileWithNulBytesIsToldOnceAtTheFirstReadAndSurvivesTheSaves) {
   const std::string path = dir_.file(kSettingsFileName);
   const std::string told =
@@ -256,6 +260,7 @@ TEST_F(IniFileTest, FileWithNulBytesIsToldOnceAtTheFirstReadAndSurvivesTheSaves)
         EXPECT_EQ(again.ReadInteger("Set", "m_DataNoOld"), 0);
         EXPECT_FALSE(again.WriteInteger("Set", "m_DataNoOld", 7));
       }
+      TellSettingsSaveFailed(path);  // a save past SIniFile (the port numbers)
       EXPECT_EQ(Text(), bytes);
       EXPECT_EQ(messages_.entries().size(), 1u);
       EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});
