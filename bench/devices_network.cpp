@@ -286,14 +286,15 @@ BENCHMARK(BM_LanTickWithPauses)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// One LAN sensor behind a flood of `flood` seven-byte datagrams from an
-// address that is no device (a part of the receive buffer, so that the
-// system drops none): the tick's rounds (a read of the device, then the
-// socket once more, no pauses) until the sensor's frame is decoded, timed;
-// in the same iteration the same with no flood, and a bare recvfrom loop
-// draining the same flood (the anchor). The second argument is how many
-// datagrams one read may throw away (1: a stranger's datagram uses up the
-// read, as a read that files whatever comes first would).
+// One LAN sensor behind a flood of `flood` datagrams of the third
+// argument's size (7 bytes, or empty ones) from an address that is no
+// device (a part of the receive buffer, so that the system drops none):
+// the tick's rounds (a read of the device, then the socket once more, no
+// pauses) until the sensor's frame is decoded, timed; in the same
+// iteration the same with no flood, and a bare recvfrom loop draining the
+// same flood (the anchor). The second argument is how many datagrams one
+// read may throw away (1: a stranger's datagram uses up the read, as a
+// read that files whatever comes first would).
 // Reported: `rounds` until the frame (`quiet_rounds` without the flood),
 // `ns_per_thrown` (the flood's extra time per datagram) and `ratio` (the
 // bare loop's time per datagram / ns_per_thrown).
@@ -310,6 +311,7 @@ void BM_LanSensorUnderFlood(benchmark::State& state) {
   }
   SMonitorDevice& mon = b.mon;
   const uint8_t junk[7] = {};
+  const size_t junkSize = static_cast<size_t>(state.range(2));
   auto seconds = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
   };
@@ -330,12 +332,12 @@ void BM_LanSensorUnderFlood(benchmark::State& state) {
     const auto t0 = Clock::now();
     quietRounds += roundsToFrame();
     const auto t1 = Clock::now();
-    for (int k = 0; k < flood; ++k) stranger.send(b.port, junk, sizeof junk);
+    for (int k = 0; k < flood; ++k) stranger.send(b.port, junk, junkSize);
     b.Burst(b.port);
     const auto t2 = Clock::now();
     floodRounds += roundsToFrame();
     const auto t3 = Clock::now();
-    for (int k = 0; k < flood; ++k) stranger.send(b.bare.port, junk, sizeof junk);
+    for (int k = 0; k < flood; ++k) stranger.send(b.bare.port, junk, junkSize);
     b.Burst(b.bare.port);
     const auto t4 = Clock::now();
     b.bare.Drain();
@@ -354,8 +356,9 @@ void BM_LanSensorUnderFlood(benchmark::State& state) {
   if (mon.m_Ethernet.ReadDropped() != 0) state.SkipWithError("the system dropped datagrams");
 }
 BENCHMARK(BM_LanSensorUnderFlood)
-    ->Args({2000, SEthernet::kDropsPerRead})
-    ->Args({2000, 1})
+    ->Args({2000, SEthernet::kDropsPerRead, 7})
+    ->Args({2000, 1, 7})
+    ->Args({2000, SEthernet::kDropsPerRead, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

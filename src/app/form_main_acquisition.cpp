@@ -195,9 +195,9 @@ void TFormMain::Timer1Timer() {
 
 // A sensor that sends more often than the tick comes round fills the
 // socket's buffer; the system drops what does not fit. Beside it what the
-// workbench read and threw away (strangers, senders past the device cap),
-// and, once the cap is reached, that it is. Its own panel, so that counters
-// outgrowing theirs never hide it.
+// workbench read and threw away (strangers, senders past the device cap,
+// empty datagrams), and, once the cap is reached, that it is. Its own
+// panel, so that counters outgrowing theirs never hide it.
 void TFormMain::ShowLanDrops() {
   SMonitorDevice& md = *m_MonitorDevice;
   if (!md.m_UseEthernet) {

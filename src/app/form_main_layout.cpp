@@ -83,7 +83,7 @@ void TFormMain::BuildLayout() {
   LabelLanDrops->setFrameShadow(QFrame::Sunken);
   LabelLanDrops->setToolTip(
       Q("网络丢包：接收缓冲区满时系统丢弃的局域网报文个数；程序丢弃：来自未知发送方或超出" +
-        platform::IntToStr(SEthernet::kMaxDevices) + "个设备上限的发送方、由程序读出后丢弃的报文个数"));
+        platform::IntToStr(SEthernet::kMaxDevices) + "个设备上限的发送方、由程序读出后丢弃的报文个数，空报文也计在内"));
   LabelLanDrops->setVisible(false);
   StatusBar1->addPermanentWidget(LabelLanDrops);
   LabelTimedRecording = app::Named(new QLabel(StatusBar1), "LabelTimedRecording");

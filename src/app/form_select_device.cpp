@@ -405,8 +405,7 @@ void TFormSelectDevice::ButtonOKClick() {
   SaveSettings();
   // A port number that cannot be kept would name another port next time:
   // the operator hears of it, as of every other settings write.
-  if (platform::ComPortMap ports; !ports.WriteNumbers(m_NewPortNumbers))
-    platform::ShowMessage("设置文件无法保存：" + ports.IniPath());
+  if (platform::ComPortMap ports; !ports.WriteNumbers(m_NewPortNumbers)) TellSettingsSaveFailed(ports.IniPath());
   hide();
   const std::string modeLine = (ComModeIndex() == 0 ? "00" : "//00") + m_TypeString;
   if (m_ComList.empty())

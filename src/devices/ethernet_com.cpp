@@ -50,6 +50,10 @@ int SEthernet::ReadData(int& devNo) {
     uint32_t extra = 0;
     int place = -1;
     const int n = m_Lib.Receive(&sender, msg, kMsgCapacity, &extra, &place);
+    if (n == platform::IpDevLib::kEmptyDatagram) {
+      ++m_Discarded;  // nothing to file, from a device or not
+      continue;
+    }
     if (n <= 0) return 0;
     int slot = place >= 0 && size_t(place) < m_SlotOfPlace.size() ? m_SlotOfPlace[size_t(place)] : -1;
     if (slot < 0) slot = slotFor(sender, place, n);

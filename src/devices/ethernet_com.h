@@ -71,8 +71,8 @@ class SEthernet {
   uint64_t ReadDropped() { return m_Lib.ReadDropped(); }
 
   // Messages read and thrown away since the socket was opened: from
-  // senders that are no device (and did not become one), or past the
-  // device cap.
+  // senders that are no device (and did not become one), past the device
+  // cap, or empty.
   uint64_t Discarded() const { return m_Discarded; }
   // The device list holds kMaxDevices: new senders are no longer added.
   bool IsFull() const { return GetDeviceCount() >= kMaxDevices; }

@@ -17,23 +17,37 @@ namespace {
 constexpr size_t kReadLimit = 99;  // the profile read buffer holds 100 characters
 
 // Whether this run has not yet told of the file now at `path`: each refused
-// file is told of once, however many windows load and save it; a file put
-// in its place later is told of again.
+// file is told of once, however many windows load and save it, whatever
+// path names it; a file put in its place later is told of again.
 bool NotToldYet(const std::string& path) {
   static std::mutex mutex;
   static std::set<std::string> told;
   struct stat st {};
-  ::stat(path.c_str(), &st);
-  const std::string key = path + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+  const std::string file = ::stat(path.c_str(), &st) == 0 ? std::string() : path;
+  const std::string key = file + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
                           std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
                           std::to_string(st.st_mtim.tv_nsec);
   const std::lock_guard<std::mutex> lock(mutex);
   return told.insert(key).second;
 }
+
+// Tells of the refused file at `path` unless this run did already.
+void TellRefusedOnce(const std::string& path) {
+  if (NotToldYet(path)) platform::ShowMessage(SettingsFileRefusedText(path));
+}
+
+std::string SaveFailedText(const std::string& path) { return "设置文件无法保存：" + path; }
 }  // namespace
 
 std::string SettingsFileRefusedText(const std::string& path) {
   return "设置文件 " + path + " 不是文本文件（含 NUL 字节）：其中的设置未读取，程序也不会改写此文件。";
+}
+
+void TellSettingsSaveFailed(const std::string& path) {
+  if (platform::ProfileFile(path).Look() == platform::ProfileFile::State::kNotText)
+    TellRefusedOnce(path);
+  else
+    platform::ShowMessage(SaveFailedText(path));
 }
 
 SIniFile::SIniFile() : m_ProgramDir(platform::ProgramDir()) {}
@@ -64,7 +78,7 @@ platform::ProfileFile* SIniFile::File() {
 
 bool SIniFile::TellIfRefused() {
   if (!m_File || m_File->Look() != platform::ProfileFile::State::kNotText) return false;
-  if (NotToldYet(m_FileName)) platform::ShowMessage(SettingsFileRefusedText(m_FileName));
+  TellRefusedOnce(m_FileName);
   return true;
 }
 
@@ -73,7 +87,7 @@ void SIniFile::ReportWriteFailure() {
   // A save writes many keys through one object: one message is enough.
   if (m_WriteFailReported) return;
   m_WriteFailReported = true;
-  platform::ShowMessage("设置文件无法保存：" + m_FileName);
+  platform::ShowMessage(SaveFailedText(m_FileName));
 }
 
 bool SIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

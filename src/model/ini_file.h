@@ -14,6 +14,10 @@ inline constexpr const char* kSettingsFileName = "DravoCalibrate.ini";
 
 // What the operator is told of a settings file holding NUL bytes.
 std::string SettingsFileRefusedText(const std::string& path);
+// Tells the operator that a save to the settings file at `path` failed.
+// A file refused for NUL bytes is told of once in the run whatever saves
+// meet it (it is never rewritten, so there is no failure to tell of).
+void TellSettingsSaveFailed(const std::string& path);
 
 class SIniFile {
  public:

@@ -117,6 +117,7 @@ int IpDevLib::Receive(uint32_t* sender, uint8_t* buf, int capacity, uint32_t* ex
     if (place) *place = at;
     if (sender) *sender = from.sin_addr.s_addr;
     if (extra) *extra = port;
+    if (n == 0) return kEmptyDatagram;
     return static_cast<int>(std::min<ssize_t>(n, capacity));
   }
 }

@@ -23,6 +23,9 @@ class IpDevLib {
   static constexpr int kMaxListed = 100;     // addresses ListAddresses gives at most
   static constexpr int kMaxKnown = 1024;     // senders remembered (later ones are not)
   static constexpr int kMaxDatagram = 65507;
+  // What Receive gives for a datagram of no bytes: one came (its sender is
+  // named), yet there is nothing to file.
+  static constexpr int kEmptyDatagram = -2;
   // Receive buffer asked of the system: a burst of one small frame from
   // each of kMaxKnown senders fits with room to spare. The system caps it
   // at net.core.rmem_max.
@@ -55,8 +58,9 @@ class IpDevLib {
   int ReceiveBufferBytes() const;
 
   // One waiting message into buf (at most `capacity` bytes; a longer
-  // message is cut). Never waits. Returns its length, 0 when nothing waits,
-  // -1 when closed or on a socket error. `sender` gets the sender's address
+  // message is cut). Never waits. Returns its length, kEmptyDatagram for a
+  // message of no bytes, 0 when nothing waits, -1 when closed or on a
+  // socket error. `sender` gets the sender's address
   // (0 when nothing came); `extra`, when given, its source port; `place`,
   // when given, the sender's position in the list of known addresses
   // (which only grows, so a position always names the same address), -1

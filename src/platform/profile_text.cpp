@@ -133,31 +133,47 @@ ProfileText ParseProfileText(std::string all) {
     t.bom = true;
     start = 3;
   }
+  bool seen[4] = {};  // by LineEnd
+  // The next LF and the next CR, each looked for again only once the lines
+  // passed it: a file is searched once for each, not once a line.
+  constexpr size_t kNo = std::string::npos;
+  size_t lf = all.find('\n', start), cr = all.find('\r', start);
   while (start < all.size()) {
-    const size_t nl = all.find('\n', start);
-    if (nl == std::string::npos) {
-      t.lines.push_back(all.substr(start));
-      t.ends.push_back(LineEnd::kNone);
-      break;
+    if (lf != kNo && lf < start) lf = all.find('\n', start);
+    if (cr != kNo && cr < start) cr = all.find('\r', start);
+    size_t end = all.size(), next = kNo;
+    LineEnd e = LineEnd::kNone;
+    if (cr != kNo && (lf == kNo || cr < lf)) {
+      end = cr;
+      e = cr + 1 == lf ? LineEnd::kCrLf : LineEnd::kCr;
+      next = e == LineEnd::kCrLf ? lf + 1 : cr + 1;
+    } else if (lf != kNo) {
+      end = lf;
+      e = LineEnd::kLf;
+      next = lf + 1;
     }
-    const bool cr = nl > start && all[nl - 1] == '\r';
-    t.lines.push_back(all.substr(start, nl - start - (cr ? 1 : 0)));
-    t.ends.push_back(cr ? LineEnd::kCrLf : LineEnd::kLf);
-    t.crlf = t.crlf || cr;
-    start = nl + 1;
+    t.lines.push_back(all.substr(start, end - start));
+    t.ends.push_back(e);
+    seen[size_t(e)] = true;
+    if (e == LineEnd::kNone) break;
+    start = next;
   }
+  t.added = seen[size_t(LineEnd::kCrLf)] ? LineEnd::kCrLf
+            : seen[size_t(LineEnd::kLf)] ? LineEnd::kLf
+            : seen[size_t(LineEnd::kCr)] ? LineEnd::kCr
+                                          : LineEnd::kLf;
   return t;
 }
 
 std::string ProfileTextBytes(const ProfileText& t) {
   std::string out = t.bom ? "\xEF\xBB\xBF" : "";
-  const LineEnd added = t.crlf ? LineEnd::kCrLf : LineEnd::kLf;
   for (size_t i = 0; i < t.lines.size(); ++i) {
     out += t.lines[i];
-    switch (i < t.ends.size() ? t.ends[i] : added) {
+    switch (i < t.ends.size() ? t.ends[i] : t.added) {
       case LineEnd::kNone: break;
       case LineEnd::kLf: out += '\n'; break;
       case LineEnd::kCrLf: out += "\r\n"; break;
+      case LineEnd::kCr: out += '\r'; break;
     }
   }
   return out;
@@ -201,7 +217,7 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
   for (char c : section + key + value)
     if (c == '\n' || c == '\r') return false;
   std::vector<std::string>& lines = t.lines;
-  t.ends.resize(lines.size(), t.crlf ? LineEnd::kCrLf : LineEnd::kLf);
+  t.ends.resize(lines.size(), t.added);
   bool inSection = false, sectionFound = false;
   size_t insertAt = 0;
   std::string_view name, k, v;
@@ -222,7 +238,7 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
     }
     if (!Trim(lines[i]).empty()) insertAt = i + 1;
   }
-  const LineEnd added = t.crlf ? LineEnd::kCrLf : LineEnd::kLf;
+  const LineEnd added = t.added;
   // A last line without its end gets one before a line goes behind it.
   if (!t.ends.empty() && t.ends.back() == LineEnd::kNone && (!sectionFound || insertAt == lines.size()))
     t.ends.back() = added;

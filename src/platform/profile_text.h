@@ -12,13 +12,16 @@
 
 namespace platform {
 
-enum class LineEnd : unsigned char { kNone, kLf, kCrLf };
+// LF, CR LF and a lone CR (old Mac editors) each end a line.
+enum class LineEnd : unsigned char { kNone, kLf, kCrLf, kCr };
 
 struct ProfileText {
   std::vector<std::string> lines;  // without their line ends
-  std::vector<LineEnd> ends;       // of each line; a missing one is the default
-  bool crlf = false;               // lines added end in CR LF
-  bool bom = false;                // a UTF-8 byte-order mark in front
+  std::vector<LineEnd> ends;       // of each line; a missing one is `added`
+  // What lines added end in: CR LF when the file has any, else LF when it
+  // has any, else CR when it has any (a file of lone CRs), else LF.
+  LineEnd added = LineEnd::kLf;
+  bool bom = false;  // a UTF-8 byte-order mark in front
 };
 
 // Whether file bytes can be a profile text: no NUL bytes. A file with them

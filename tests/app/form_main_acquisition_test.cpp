@@ -46,16 +46,6 @@ class AcquisitionTest : public FormMainTest {
   void addQuietDevices(int n) {
     for (int k = 0; k < n; ++k) form->m_MonitorDevice->m_Ethernet.AddDevice(0x0100007Fu + (uint32_t(k) << 24));
   }
-  // The window with only the LAN on, its socket open (on a free port).
-  TFormMain& makeLan() {
-    TFormMain& w = make();
-    SMonitorDevice& md = *w.m_MonitorDevice;
-    md.m_UseSerial = 0;
-    md.m_UseEthernet = 1;
-    md.m_Ethernet.Open();
-    EXPECT_TRUE(md.m_Ethernet.IsReady()) << "no free UDP port for the LAN socket on 127.0.0.1";
-    return w;
-  }
 };
 
 TEST_F(AcquisitionTest, ListedPortsOpenInOrderAndModel120GetsTheDataQuery) {

@@ -102,6 +102,17 @@ class FormMainTest : public ::testing::Test {
     return *form;
   }
 
+  // The window with only the LAN on, its socket open (on a free port).
+  TFormMain& makeLan() {
+    TFormMain& w = make();
+    SMonitorDevice& md = *w.m_MonitorDevice;
+    md.m_UseSerial = 0;
+    md.m_UseEthernet = 1;
+    md.m_Ethernet.Open();
+    EXPECT_TRUE(md.m_Ethernet.IsReady()) << "no free UDP port for the LAN socket on 127.0.0.1";
+    return w;
+  }
+
   // Serial sensors of the given models behind ports firstPort, firstPort + 1,
   // ..., opened by the window (made first), with ids {id0, id1 + i} that
   // the window has read.

@@ -188,22 +188,27 @@ TEST_F(EthernetTest, SenderBeyondTheLibrarysListIsStillFiled) {
 }
 
 // A datagram that is thrown away (a sender that is no device and sends no
-// frame-sized message, or any new sender while auto-add is off) does not use
-// up the read: the next waiting message is filed by the same call, and every
-// one thrown away is counted.
+// frame-sized message, any new sender while auto-add is off, an empty
+// datagram from anyone) does not use up the read: the next waiting message
+// is filed by the same call, and every one thrown away is counted.
 TEST_F(EthernetTest, ThrownAwayDatagramsDoNotUseUpTheRead) {
   int devNo = -1;
   ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
   ASSERT_EQ(net.GetDevice(0)->GetFrame(frame), 19);
   const struct {
+    const char* what;
+    UdpPeer* from;
     size_t size;
     bool autoAdd;
-  } cases[] = {{7, true}, {20, true}, {1, true}, {19, false}, {10, false}};
+  } cases[] = {{"7 bytes from a stranger", &b, 7, true},   {"20 bytes from a stranger", &b, 20, true},
+               {"1 byte from a stranger", &b, 1, true},    {"a frame while auto-add is off", &b, 19, false},
+               {"10 bytes while auto-add is off", &b, 10, false},
+               {"empty from a stranger", &b, 0, true},     {"empty from the sensor itself", &a, 0, true}};
   uint64_t thrown = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.size);
+    SCOPED_TRACE(c.what);
     net.m_AutoAdd = c.autoAdd;
-    for (int k = 0; k < 30; ++k) ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(c.size, 0x10)));
+    for (int k = 0; k < 30; ++k) ASSERT_TRUE(c.from->sendTo(net.Lib().BoundPort(), Bytes(c.size, 0x10)));
     ASSERT_TRUE(a.sendTo(net.Lib().BoundPort(), Frame(2)));
     devNo = -1;
     EXPECT_EQ(net.ReadData(devNo), 19);
@@ -219,12 +224,13 @@ TEST_F(EthernetTest, ThrownAwayDatagramsDoNotUseUpTheRead) {
 
 // A read throws away at most m_DropsPerRead datagrams before it gives up
 // for this time (0, nothing filed), so a flood that never ends cannot keep
-// it going; the next read goes on where it stopped.
+// it going; the next read goes on where it stopped. Empty datagrams count
+// towards the bound like the others.
 TEST_F(EthernetTest, OneReadThrowsAwayABoundedNumber) {
   int devNo = -1;
   ASSERT_EQ(SendAndRead(a, Frame(1), devNo), 19);
   net.m_DropsPerRead = 50;
-  for (int k = 0; k < 120; ++k) ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(7, 0x10)));
+  for (int k = 0; k < 120; ++k) ASSERT_TRUE(b.sendTo(net.Lib().BoundPort(), Bytes(k % 2 ? 7 : 0, 0x10)));
   ASSERT_TRUE(a.sendTo(net.Lib().BoundPort(), Frame(2)));
   const struct {
     int filed;

@@ -87,6 +87,33 @@ TEST_F(IniFileTest, WritesKeepOtherSectionsAndComments) {
   EXPECT_EQ(ini.ReadInteger("Form", "Top"), 20);
 }
 
+// LF, CR LF and a lone CR (old Mac editors) each end a line: the keys read
+// the same, and a save changes only the line of the key it writes, adding
+// a new key with the file's own line end.
+TEST_F(IniFileTest, EveryKindOfLineEndEndsALine) {
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF");
+    auto lines = [&](std::initializer_list<const char*> l) {
+      std::string s;
+      for (const char* line : l) s += line + end;
+      return s;
+    };
+    ASSERT_TRUE(platform::WriteFileAtomic(dir_.file(kSettingsFileName),
+                                          lines({"; note", "[Axis]", "Max=2.5", "[Form]", "Caption=标定", "[Set]",
+                                                 "m_DataNoOld=500"})));
+    SIniFile ini;
+    ini.SetFileName(kSettingsFileName);
+    EXPECT_EQ(ini.ReadFloat("Axis", "Max"), 2.5f);
+    EXPECT_EQ(ini.ReadString("Form", "Caption"), "标定");
+    EXPECT_EQ(ini.ReadInteger("Set", "m_DataNoOld"), 500);
+    EXPECT_TRUE(ini.WriteInteger("Set", "m_DataNoOld", 600));
+    EXPECT_TRUE(ini.WriteInteger("Form", "mFormWidth", 800));
+    EXPECT_EQ(Text(), lines({"; note", "[Axis]", "Max=2.5", "[Form]", "Caption=标定", "mFormWidth=800", "[Set]",
+                             "m_DataNoOld=600"}));
+  }
+  EXPECT_TRUE(messages_.entries().empty());
+}
+
 TEST_F(IniFileTest, BadNumbersReadAsZero) {
   const std::string text =
       "[Axis]\nA=abc\nB=1.5x\nC=nan\nD=1e39\nE= 3.25 \nF=-0.5\n[Main]\nI=12abc\nJ=x12\n";
@@ -182,6 +209,10 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
     c.save(ini);
     ASSERT_EQ(messages_.entries().size(), 1u);
     EXPECT_NE(messages_.entries()[0].text.find(path), std::string::npos);
+    // Another save of the run (the port numbers) failing on the same file.
+    TellSettingsSaveFailed(path);
+    ASSERT_EQ(messages_.entries().size(), 2u);
+    EXPECT_EQ(messages_.entries()[1].text, "设置文件无法保存：" + path);
     if (std::filesystem::is_regular_file(path)) {
       ::chmod(path.c_str(), 0640);
       EXPECT_EQ(Text(), old);
@@ -193,7 +224,7 @@ TEST_F(IniFileTest, FailedSavesKeepTheFileAndAreReportedOnce) {
 // A settings file holding NUL bytes is some other file saved over it, not
 // the program's to rewrite: a whole save leaves every byte and its keys
 // read as missing. The operator is told at the first read, once for that
-// file, and not again by the saves.
+// file, and not again by the saves, its own or others'.
 TEST_F(IniFileTest, FileWithNulBytesIsToldOnceAtTheFirstReadAndSurvivesTheSaves) {
   const std::string path = dir_.file(kSettingsFileName);
   const std::string told =
@@ -229,6 +260,7 @@ TEST_F(IniFileTest, FileWithNulBytesIsToldOnceAtTheFirstReadAndSurvivesTheSaves)
         EXPECT_EQ(again.ReadInteger("Set", "m_DataNoOld"), 0);
         EXPECT_FALSE(again.WriteInteger("Set", "m_DataNoOld", 7));
       }
+      TellSettingsSaveFailed(path);  // a save past SIniFile (the port numbers)
       EXPECT_EQ(Text(), bytes);
       EXPECT_EQ(messages_.entries().size(), 1u);
       EXPECT_EQ(testsupport::NamesIn(dir_.path()), std::vector<std::string>{kSettingsFileName});

@@ -109,6 +109,29 @@ TEST(IpDevLib, SendersKeepTheirPlaces) {
   }
 }
 
+// A datagram of no bytes is a message that came, not an empty queue: its
+// own result, its sender named and remembered, and the message behind it
+// is received next.
+TEST(IpDevLib, EmptyDatagramIsToldApartFromAnEmptyQueue) {
+  IpDevLib lib(0);
+  ASSERT_TRUE(lib.Init());
+  UdpPeer a("127.0.0.2");
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(a.sendTo(lib.BoundPort(), {}));
+  ASSERT_TRUE(a.sendTo(lib.BoundPort(), {7, 8}));
+  uint32_t from = 0, port = 0;
+  int place = -1;
+  uint8_t buf[8];
+  EXPECT_EQ(ReceiveWithin(lib, from, buf, sizeof buf, &port, &place), IpDevLib::kEmptyDatagram);
+  EXPECT_EQ(from, a.address());
+  EXPECT_EQ(port, a.port());
+  EXPECT_EQ(place, 0);
+  EXPECT_EQ(ReceiveWithin(lib, from, buf, sizeof buf), 2);
+  EXPECT_EQ(buf[1], 8);
+  EXPECT_EQ(lib.Receive(&from, buf, sizeof buf), 0);
+  EXPECT_EQ(from, 0u);
+}
+
 TEST(IpDevLib, LongMessageIsCutToTheCapacity) {
   IpDevLib lib(0);
   ASSERT_TRUE(lib.Init());

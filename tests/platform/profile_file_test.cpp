@@ -108,6 +108,8 @@ TEST(ProfileFile, KeysAreReadWhateverBytesTheOtherLinesHoldAndOnlyNulBytesRefuse
       {"a surrogate half", "[Set]\nm_DataNoOld=5\nk=\xED\xA0\x80\n", true},
       {"UTF-8 with mark and CRLF", "\xEF\xBB\xBF[Set]\r\nm_DataNoOld=5\r\n名称=标定\xF0\x9F\x98\x80\r\n", true},
       {"tabs, blanks, no last line end", "[Set]\nm_DataNoOld=5\n\n; note\x7F", true},
+      {"lone CR line ends (an old Mac editor)", "; note\r[Set]\rm_DataNoOld=5\r", true},
+      {"lone CR, no last line end", "[Set]\rm_DataNoOld=5", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,8 +125,8 @@ TEST(ProfileFile, KeysAreReadWhateverBytesTheOtherLinesHoldAndOnlyNulBytesRefuse
 }
 
 // Whatever the file holds around them, the lines a save does not write keep
-// every byte: their line ends (LF, CR LF, mixed, none at the end), blanks,
-// comments, sections of any case and their order.
+// every byte: their line ends (LF, CR LF, lone CR, mixed, none at the end),
+// blanks, comments, sections of any case and their order.
 TEST(ProfileFile, ASaveKeepsEveryByteItDoesNotWrite) {
   struct Case {
     const char* what;
@@ -146,6 +148,12 @@ TEST(ProfileFile, ASaveKeepsEveryByteItDoesNotWrite) {
        "[Set]\r\na=1\r\nb=2\r\n"},
       {"a lone CR and a double CR stay", "; a\rb\r\r\n[Set]\r\nx=1\r\n", {{"Set", "x", "2"}},
        "; a\rb\r\r\n[Set]\r\nx=2\r\n"},
+      {"lone CR line ends: keys added end in CR",
+       "; \xB1\xEA\r[Set]\rx=1\r[Form]\rw=2",
+       {{"Set", "x", "2"}, {"Set", "y", "3"}, {"Form", "h", "4"}, {"Axis", "Max", "5"}},
+       "; \xB1\xEA\r[Set]\rx=2\ry=3\r[Form]\rw=2\rh=4\r\r[Axis]\rMax=5\r"},
+      {"a lone CR in a comment of an LF file: keys added end in LF", "; a\rb\n[Set]\nx=1\n",
+       {{"Set", "y", "2"}}, "; a\rb\n[Set]\nx=1\ny=2\n"},
       {"empty", "", {{"Set", "x", "1"}}, "[Set]\nx=1\n"},
       {"comments only", "; \xC4\xE3\xBA\xC3\r\n", {{"Set", "x", "1"}}, "; \xC4\xE3\xBA\xC3\r\n\r\n[Set]\r\nx=1\r\n"},
   };
