@@ -372,10 +372,13 @@ void TFormMain::ButtonCloseAllDeviceClick() {
     RefreshDeviceList();
     // Closed on purpose: nothing is lost any more.
     ShowLostDevices();
+    ClearCurrentValue();
     return;
   }
   MnUsbLibInitClick();
   ButtonCloseAllDevice->setText(QString::fromUtf8("关闭设备"));
+  // The devices opened are new ones, whatever their numbers.
+  ClearCurrentValue();
 }
 
 void TFormMain::Button10Click() { PollNetDevice(); }
