@@ -15,6 +15,7 @@ const char* const kMsgOldTooSmall =
 const char* const kMsgRatio = "标定失败：标定差异太大，请检查！";
 const char* const kMsgScaleFailed = "标定失败：标定后的参数超出范围，未写入设备，请检查！";
 const char* const kMsgAcquisitionStopped = "采集已停止，请先开始采集再标定";
+const char* const kMsgNoReading = "没有当前设备的读数：请开始采集，等该设备有读数后再标定";
 const char* const kTextAcquisitionStartedForWrite = "已开始采集以完成标定写入";
 const char* const kMsgCycleMinutes = "Please Input Integer : 0-30";
 const char* const kMsgIdHexDigits = "ID必须是4位十六进制数字（0-9, A-F）";

@@ -20,9 +20,12 @@ extern const char* const kMsgNotNumber;
 extern const char* const kMsgOldTooSmall;
 extern const char* const kMsgRatio;
 extern const char* const kMsgScaleFailed;
-// The current value is too small while acquisition is stopped: it is not
-// the device's current value at all.
+// A current value below 20 while acquisition is stopped: an old reading,
+// not what the device measures now.
 extern const char* const kMsgAcquisitionStopped;
+// No reading of the current device yet: the field is emptied whenever
+// another device becomes current.
+extern const char* const kMsgNoReading;
 // Status line of a map write that had to switch acquisition on, as the
 // device's echoes are read by the acquisition tick.
 extern const char* const kTextAcquisitionStartedForWrite;

@@ -207,6 +207,9 @@ class TFormMain : public QMainWindow {
   std::vector<bool> m_LostShown;
   // Which sensor wrote under which map-file name, for the whole session.
   MapFileHolders m_MapFileHolders;
+  // The device whose current value `EditOldPM25` holds (the current device
+  // when it was last emptied).
+  int32_t m_OldPM25Device = 0;
 
   // ---- window components (form_main_layout.cpp)
   // Menus.
@@ -665,6 +668,9 @@ class TFormMain : public QMainWindow {
   // User calibration and its page.
   void ButtonScaleCalibrateClick();
   void TabSheet26Show();
+  // The current value is one device's: emptied for another current device.
+  void ClearCurrentValue();
+  void CurrentValueFollowsDevice();
   void Button13Click();
   void ButtonScaleBDClick();
   void SendMapToDevice(int n);

@@ -350,6 +350,7 @@ void TFormMain::HandleDeviceReply(int i, int code) {
       if (ButtonScaleCalibrate->isEnabled() && i == md.m_CurrentDevice) {
         const SAirData* cur = s ? &s->m_Current : md.GetDeviceSample(i);
         if (!cur) break;
+        CurrentValueFollowsDevice();
         if (m_DisplayMode == app::kModePM10) {
           const double v = md.m_ModelCode == 160 ? cur->m_PM10 : cur->m_PM10 * 0.1;
           EditOldPM25->setText(Q(platform::FormatFixed(v, 1)));
@@ -465,6 +466,8 @@ void TFormMain::RewriteDeviceLine(int i) {
 void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   if (!m_DeviceStates) return;
   m_DeviceStates->Remap(map);
+  // Under another number (or gone) it is no longer the current device.
+  if (map.NewOf(m_OldPM25Device) != m_OldPM25Device) ClearCurrentValue();
   // A device's curves keep its look: colour (legend and default) and
   // marker, as its list line names them.
   for (int n = 0; n < kSlots; ++n) {
@@ -539,6 +542,7 @@ void TFormMain::UpdateDeviceListItem(int i) {
 void TFormMain::SelectCurrentDevice(int i) {
   SMonitorDevice& md = *m_MonitorDevice;
   md.m_CurrentDevice = i;
+  CurrentValueFollowsDevice();
   const KVTDeviceInfo* dev = md.GetDevice(i);
   if (!dev) return;
   EditDevName->setText(Q(dev->m_DevName));

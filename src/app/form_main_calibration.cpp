@@ -154,10 +154,15 @@ void TFormMain::BuildCalibrationWidgets() {
 
 void TFormMain::ButtonScaleCalibrateClick() {
   SMonitorDevice& md = *m_MonitorDevice;
+  CurrentValueFollowsDevice();
   const std::string newText = Utf8(EditNewPM25->text());
   double probe = 0;
   if (!platform::TryStrToFloat(newText, probe)) {
     platform::ShowMessage(calmath::kMsgNotNumber);
+    return;
+  }
+  if (EditOldPM25->text().isEmpty()) {
+    platform::ShowMessage(calmath::kMsgNoReading);
     return;
   }
   double old = 0;
@@ -219,6 +224,15 @@ void TFormMain::TabSheet26Show() {
   Label13->setText(QString::fromUtf8("如需要二次标定，请联系您的经销商！"));
   EditOldPM25->setText(QString());
   ButtonScaleCalibrate->setEnabled(false);
+}
+
+void TFormMain::ClearCurrentValue() {
+  EditOldPM25->clear();
+  m_OldPM25Device = m_MonitorDevice->m_CurrentDevice;
+}
+
+void TFormMain::CurrentValueFollowsDevice() {
+  if (m_MonitorDevice->m_CurrentDevice != m_OldPM25Device) ClearCurrentValue();
 }
 
 void TFormMain::Button13Click() { m_MonitorDevice->SetFrameFormatAll(2); }

@@ -373,10 +373,13 @@ void TFormMain::ButtonCloseAllDeviceClick() {
     // Closed on purpose: serial sensors are gone from the list; ZigBee
     // nodes stay, marked, while their coordinator is closed.
     ShowLostDevices();
+    ClearCurrentValue();
     return;
   }
   MnUsbLibInitClick();
   ButtonCloseAllDevice->setText(QString::fromUtf8("关闭设备"));
+  // The devices opened are new ones, whatever their numbers.
+  ClearCurrentValue();
 }
 
 void TFormMain::Button10Click() { PollNetDevice(); }

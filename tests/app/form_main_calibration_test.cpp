@@ -94,8 +94,10 @@ class CalibrationTest : public FormMainTest {
     return out;
   }
 
+  // Line n chosen, the current value typed over, "标定为：" the reference.
   void calibrate(int n, const char* current, const char* reference) {
-    form->m_MonitorDevice->m_CurrentDevice = n;
+    form->ListBoxUsbDeviceName->setCurrentRow(n);
+    form->ListBoxUsbDeviceNameClick();
     form->EditOldPM25->setText(current);
     form->EditNewPM25->setText(reference);
     form->ButtonScaleCalibrateClick();
@@ -277,10 +279,10 @@ TEST_F(CalibrationTest, AMapWriteWhileAcquisitionRunsSaysNothingOfIt) {
   EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "before");
 }
 
-// "用户标定" while acquisition is stopped shows no current value: the
-// operator is told that acquisition is stopped, not that the value is too
-// small. Running, a value below 20 is refused as before.
-TEST_F(CalibrationTest, UserCalibrationWithoutACurrentValueWhileStoppedSaysAcquisitionIsStopped) {
+// The current sensor's reading is below 20. Once acquisition stopped it is
+// an old reading: the operator is told that acquisition is stopped, not
+// that the value is too small. Running, it is refused as too small.
+TEST_F(CalibrationTest, UserCalibrationFromAReadingBelowTwentySaysWhetherAcquisitionIsStopped) {
   struct Case {
     bool running;
     const char* message;
@@ -289,15 +291,17 @@ TEST_F(CalibrationTest, UserCalibrationWithoutACurrentValueWhileStoppedSaysAcqui
     SCOPED_TRACE(c.running);
     TFormMain& w = bench({220});
     SMonitorDevice& md = *w.m_MonitorDevice;
-    if (!c.running) w.N13Click();
-    md.m_CurrentDevice = 0;
+    w.ListBoxUsbDeviceName->setCurrentRow(0);
+    w.ListBoxUsbDeviceNameClick();
     md.GetDevice(0)->m_ScrambleState = 255;
     w.m_DisplayMode = 7;
     const CalMap before = *md.GetDevice(0)->GetMap(2);
     w.TabSheet26Show();
     ASSERT_TRUE(w.ButtonScaleCalibrate->isEnabled());
     EXPECT_EQ(w.LabelOldPM25->text().toStdString(), "当前PM25=");
-    EXPECT_EQ(w.EditOldPM25->text().toStdString(), "0.0");
+    ASSERT_TRUE(sensors[0]->sim.sendData(150, 0));
+    ASSERT_TRUE(tickUntil([&w] { return w.EditOldPM25->text() == "15.0"; }));
+    if (!c.running) w.N13Click();
     w.EditNewPM25->setText("35");
     rec.defaultAnswer = true;
     rec.clear();

@@ -8,13 +8,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <set>
 
 #include "form_main_fixture.h"
 
+using testsupport::Click;
 using testsupport::FormMainTest;
 using testsupport::PtyPair;
 using testsupport::PtySensor;
@@ -24,13 +24,6 @@ using testsupport::WaitFor;
 namespace {
 
 using Frame = std::array<uint8_t, 19>;
-
-// A click on `b` where it shows: its page scrolled to it first.
-void Click(QWidget* b) {
-  for (QWidget* a = b->parentWidget(); a; a = a->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(a)) area->ensureWidgetVisible(b);
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
 class CommandTest : public FormMainTest {
  protected:

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/form_main.h"
@@ -47,6 +50,13 @@ inline std::vector<int> ValueRun(int id, int from, int to) {
   std::vector<int> v;
   for (int k = from; k <= to; ++k) v.push_back(id * 1000 + k);
   return v;
+}
+
+// A click on `b` where the operator sees it: its page scrolled to it first.
+inline void Click(QWidget* b) {
+  for (QWidget* a = b->parentWidget(); a; a = a->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(a)) area->ensureWidgetVisible(b);
+  QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // A simulated sensor on its own pseudo-terminal.
@@ -89,9 +99,10 @@ class FormMainTest : public ::testing::Test {
   // The window with only the serial transport on (no USB, no LAN);
   // `engineeringPages` as the command-line option gives it. Its LAN socket,
   // once a test opens it, takes a free port: port 6000 may be another
-  // program's.
-  TFormMain& make(bool engineeringPages = false) {
-    form = std::make_unique<TFormMain>(nullptr, RealUsbApi(), engineeringPages);
+  // program's. `usbApi` stands in for the USB library (the USB flag stays
+  // off until a test sets it).
+  TFormMain& make(bool engineeringPages = false, UsbApi usbApi = RealUsbApi()) {
+    form = std::make_unique<TFormMain>(nullptr, std::move(usbApi), engineeringPages);
     SMonitorDevice& md = *form->m_MonitorDevice;
     md.m_Ethernet.Lib().SetPort(0);
     md.m_UseUsb = 0;
