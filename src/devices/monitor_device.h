@@ -128,7 +128,8 @@ class SMonitorDevice {
   // ZigBee coordinator; LAN, cloud and file devices stay.
   void CloseAll();
   // Closes and opens again the port of serial device n, or of every serial
-  // device for n = -1; other kinds are skipped.
+  // device for n = -1; other kinds are skipped. A device opened again is
+  // asked for the operator's scrambling choice.
   void ReopenComs(int n);
   // Adds every port of the machine for the model; for model 188 every
   // device is then asked for data.
@@ -262,6 +263,15 @@ class SMonitorDevice {
   bool SetPowerState(uint8_t a, uint8_t b, int n);
   bool SetScrambleMode(uint8_t b2, uint8_t b3, int n);
   int SetScrambleModeAll(uint8_t b2, uint8_t b3);
+  // The operator switches scrambling on or off for every device; the
+  // choice holds for the rest of the session: every device opened or
+  // opened again afterwards is asked the same (the number of devices, as
+  // SetScrambleModeAll).
+  int ChooseScrambleMode(bool on);
+  // Asks every device whose scrambling is not yet what the operator chose
+  // (one opened or opened again is undecided until it answers) for that
+  // choice; the devices asked. Nothing before the operator chose.
+  std::vector<int> RepeatScrambleChoice();
   bool PollSensor2191();
   bool SendSensor2191Raw();
   bool SendInfoFollowUp(int n);
@@ -339,6 +349,8 @@ class SMonitorDevice {
   bool requestHistoryChunk(int n, int kind, int chunk);
   bool readHistoryChunks(int n, int kind, const HistoryPlan& plan);
   bool sendBuilt(int n, bool built);
+  // Device n asked for the operator's scrambling choice; false without one.
+  bool askAsChosen(int n);
   KVTDeviceInfo* enabledDevice(int n);
   static int64_t nowSeconds();
 
@@ -351,4 +363,6 @@ class SMonitorDevice {
   std::vector<StepState> m_StepStates;  // by flat index
   std::vector<DeviceRef> m_Index;        // by flat index; rebuilt when it misses
   std::function<void(const DeviceRemap&)> m_OnRenumber;
+  // The operator's scrambling choice this session: -1 none yet, 0 off, 1 on.
+  int8_t m_ScrambleChoice = -1;
 };

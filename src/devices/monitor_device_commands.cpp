@@ -149,6 +149,28 @@ int SMonitorDevice::SetScrambleModeAll(uint8_t b2, uint8_t b3) {
   return count;
 }
 
+int SMonitorDevice::ChooseScrambleMode(bool on) {
+  m_ScrambleChoice = on ? 1 : 0;
+  return SetScrambleModeAll(1, uint8_t(m_ScrambleChoice));
+}
+
+bool SMonitorDevice::askAsChosen(int n) {
+  return m_ScrambleChoice >= 0 && SetScrambleMode(1, uint8_t(m_ScrambleChoice), n);
+}
+
+std::vector<int> SMonitorDevice::RepeatScrambleChoice() {
+  std::vector<int> asked;
+  if (m_ScrambleChoice < 0) return asked;
+  const uint8_t settled = m_ScrambleChoice ? 255 : 0;
+  for (int n = 0; n < GetDeviceCount(); ++n) {
+    const KVTDeviceInfo* dev = enabledDevice(n);
+    if (!dev || dev->m_ScrambleState == settled) continue;
+    askAsChosen(n);
+    asked.push_back(n);
+  }
+  return asked;
+}
+
 bool SMonitorDevice::PollSensor2191() {
   for (int n = 0; n < GetDeviceCount(); ++n) {
     const KVTDeviceInfo* dev = enabledDevice(n);
