@@ -357,7 +357,8 @@ void TFormMain::N2Click() { m_MonitorDevice->SendSensor2191Raw(); }
 // ---- transports
 
 void TFormMain::Zigbee121Click() {
-  m_MonitorDevice->m_Zigbee.Open(12);
+  if (m_MonitorDevice->m_Zigbee.Open(12))
+    for (int n : m_MonitorDevice->RepeatScrambleChoice()) RewriteDeviceLine(n);
   // A coordinator back in its port takes the marks off its nodes.
   ShowLostDevices();
 }

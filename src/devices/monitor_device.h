@@ -150,9 +150,16 @@ class SMonitorDevice {
   // sample goes to `sample` (when not null). The reply code, 0 for nothing.
   int ReadAndProcess(int n, SAirData* sample);
   // One frame from a ZigBee node / the cloud queue, decoded: the reply code
-  // and the device's index in `devIndex`; 0 when nothing came.
+  // and the device's index in `devIndex`; 0 when nothing came. A node heard
+  // for the first time is asked for the operator's scrambling choice before
+  // anything else goes to it.
   int PollZigbee(int& devIndex);
   int PollCloud(int& devIndex);
+  // One LAN message filed under its sender (its frames wait for that
+  // device's own read): the sender's index in `devIndex`, or -1. A sender
+  // heard for the first time becomes a device and is asked for the
+  // operator's scrambling choice. Always 0: nothing is decoded here.
+  int PollLan(int& devIndex);
   // One acquisition tick's share of the switched-on transports that bring
   // frames on a stream of their own, in kind order, as their table entries
   // say: ZigBee device count + 1 polls, one LAN message, cloud device
@@ -351,6 +358,9 @@ class SMonitorDevice {
   bool sendBuilt(int n, bool built);
   // Device n asked for the operator's scrambling choice; false without one.
   bool askAsChosen(int n);
+  // The devices of that kind from slot `countBefore` on, which its part
+  // added by itself, asked as chosen.
+  void askAddedDevices(int kind, int countBefore);
   KVTDeviceInfo* enabledDevice(int n);
   static int64_t nowSeconds();
 

@@ -2,7 +2,10 @@
 // let the codec build the frame, send it. A builder that built nothing
 // sends nothing, and a wrapper reports success only when the transport took
 // the bytes (> 0).
+#include <algorithm>
+
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 #include "model/hex_text.h"
 #include "platform/hooks.h"
 
@@ -169,6 +172,13 @@ std::vector<int> SMonitorDevice::RepeatScrambleChoice() {
     asked.push_back(n);
   }
   return asked;
+}
+
+void SMonitorDevice::askAddedDevices(int kind, int countBefore) {
+  if (m_ScrambleChoice < 0) return;
+  const TransportOps* t = TransportOf(kind);
+  const int count = t ? t->count(*this) : 0;
+  for (int slot = std::max(countBefore, 0); slot < count; ++slot) askAsChosen(IndexOf(kind, slot));
 }
 
 bool SMonitorDevice::PollSensor2191() {

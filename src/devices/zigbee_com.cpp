@@ -18,7 +18,12 @@ bool SZigbeeCom::Open(int portNumber) {
   m_Port.m_ZigbeeEnd = zigbee::kFrameEnd;
   // Already open on this number: true at once, the port and what it holds
   // are kept. On another number the old port is let go first.
+  const bool wasOpen = m_Port.IsOpened() && m_Port.PortNumber() == portNumber;
   if (!m_Port.OpenCom(portNumber, 1)) return false;
+  // Nodes may have been swapped while nobody listened: whether they
+  // scramble is unknown until they say.
+  if (!wasOpen)
+    for (SZigbeeDevice& d : m_Devices) d.m_Info.m_ScrambleState = 128;
   m_Coordinator.m_TransportKey = static_cast<uint32_t>(portNumber);
   m_Active = 1;
   return true;

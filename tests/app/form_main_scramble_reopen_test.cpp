@@ -1,23 +1,59 @@
 // Scrambled communication across reopening: once the operator has switched
 // scrambling on or off ("通讯加密" / "通讯不加密"), every sensor the window
-// opens or opens again is told the same before it is asked for anything,
-// and its list line shows "*" as the sensor answers. Simulated sensors on
-// pseudo-terminals behind stable names, pulled out and plugged in as an
-// operator does.
+// opens or opens again, and every ZigBee node and LAN sender heard for the
+// first time, is told the same before it is asked for anything, and its
+// list line shows "*" as the sensor answers. Simulated sensors on
+// pseudo-terminals behind stable names (pulled out and plugged in as an
+// operator does), behind a ZigBee coordinator, and on loopback addresses.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <map>
 
+#include "devices/zigbee_test_frames.h"
 #include "form_main_fixture.h"
+#include "support/sim_udp_link.h"
 
 using testsupport::FormMainTest;
+using testsupport::PtyPair;
 using testsupport::PtySensor;
+using testsupport::SimLanSensor;
 using testsupport::SimSensor;
 
 namespace {
 
 bool StartsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+// A simulated node behind a coordinator on a pseudo-terminal: it reads the
+// commands the workbench wraps for its address and answers through the
+// coordinator. One node per coordinator.
+struct CoordinatorNode {
+  CoordinatorNode(PtyPair& coordinator, uint16_t address) : sim(link(coordinator, address)) {}
+
+  static testsupport::SimLink link(PtyPair& coordinator, uint16_t address) {
+    auto held = std::make_shared<std::vector<uint8_t>>();
+    testsupport::SimLink l;
+    l.read = [&coordinator, address, held](uint8_t* p, size_t n) -> int {
+      const std::vector<uint8_t> more = coordinator.readAvailable();
+      held->insert(held->end(), more.begin(), more.end());
+      std::vector<uint8_t> out;
+      // 7E L addr-lo addr-hi 0, the 19 command bytes, CE.
+      while (held->size() >= 25 && (*held)[0] == 0x7E) {
+        if ((*held)[2] == (address & 0xFF) && (*held)[3] == (address >> 8))
+          out.insert(out.end(), held->begin() + 5, held->begin() + 24);
+        held->erase(held->begin(), held->begin() + 25);
+      }
+      std::copy_n(out.begin(), std::min(n, out.size()), p);
+      return int(std::min(n, out.size()));
+    };
+    l.write = [&coordinator, address](const uint8_t* p, size_t n) {
+      return coordinator.write(zigbee_test::CoordFrame(address, 1, std::vector<uint8_t>(p, p + n)));
+    };
+    return l;
+  }
+
+  SimSensor sim;
+};
 
 class ScrambleReopenTest : public FormMainTest {
  protected:
@@ -47,10 +83,26 @@ class ScrambleReopenTest : public FormMainTest {
     sim.scrambling = scrambling;
   }
 
+  // A coordinator behind port 12 under a stable name, as a USB adapter is.
+  void plugCoordinator() {
+    coordinator = std::make_unique<PtyPair>();
+    ASSERT_TRUE(coordinator->ok());
+    ASSERT_TRUE(sandbox.link("usb-coordinator", coordinator->slavePath()));
+    ASSERT_TRUE(sandbox.map(12, testsupport::ComPortSandbox::linkPath("usb-coordinator")));
+  }
+  SimSensor& addNode(uint16_t address, uint8_t key) {
+    node = std::make_unique<CoordinatorNode>(*coordinator, address);
+    setUp(node->sim, key, false);
+    node->sim.devId = {0x3A, 0x4B, 0x00, 0x00};
+    return node->sim;
+  }
+
   // Every simulated sensor, whatever its link.
   std::vector<SimSensor*> all() {
     std::vector<SimSensor*> v;
     for (auto& s : sensors) v.push_back(&s->sim);
+    if (node) v.push_back(&node->sim);
+    if (lan) v.push_back(&lan->sim);
     return v;
   }
 
@@ -91,6 +143,9 @@ class ScrambleReopenTest : public FormMainTest {
   }
 
   std::map<std::string, SimSensor*> byName;
+  std::unique_ptr<PtyPair> coordinator;
+  std::unique_ptr<CoordinatorNode> node;
+  std::unique_ptr<SimLanSensor> lan;
 };
 
 // A sensor pulled out after the operator's choice and another put in its
@@ -215,6 +270,61 @@ TEST_F(ScrambleReopenTest, WithoutAChoiceOpeningTellsNothing) {
   EXPECT_EQ(count(fresh, 0xC6), 0);
   EXPECT_GT(count(fresh, 0xB4), 0);
   EXPECT_FALSE(starred(0));
+}
+
+// ZigBee nodes: one heard for the first time after the choice is told it
+// before its id is asked for; opening the coordinator again
+// ("打开Zigbee串口12") tells every node again, also one swapped meanwhile.
+TEST_F(ScrambleReopenTest, ZigbeeNodesAreToldWhenHeardAndWhenTheCoordinatorOpensAgain) {
+  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.m_UseZigbee = 1;
+  w.Zigbee121Click();
+  w.Timer1->SetEnabled(true);
+  w.MnSetCommJiaMiClick();
+
+  SimSensor& first = addNode(0x1111, 0x44);
+  ASSERT_TRUE(rounds([&] { return md.GetDeviceCount() == 1 && starred(0) && md.HasDeviceId(0); })) << line(0);
+  EXPECT_TRUE(toldFirst(first));
+  EXPECT_EQ(md.GetDeviceName(0), "3A4B-0000");
+  EXPECT_EQ(md.GetDevice(0)->m_ScrambleKey, 0x44);
+
+  // The coordinator pulled out; a node that does not scramble answers at
+  // that address once it is back.
+  coordinator->unplug();
+  sandbox.unlink("usb-coordinator");
+  ASSERT_TRUE(rounds([&] { return md.IsDeviceLost(0); }));
+  node.reset();
+  ASSERT_NO_FATAL_FAILURE(plugCoordinator());
+  SimSensor& swapped = addNode(0x1111, 0x45);
+  w.Zigbee121Click();
+  EXPECT_FALSE(starred(0));
+  EXPECT_TRUE(rounds([&] { return state(0) == 255 && starred(0); })) << line(0);
+  EXPECT_TRUE(toldFirst(swapped));
+  EXPECT_TRUE(swapped.scrambling);
+  EXPECT_EQ(md.GetDevice(0)->m_ScrambleKey, 0x45);
+  EXPECT_EQ(md.GetDeviceCount(), 1);
+}
+
+// A LAN sender heard for the first time after the choice is told it first.
+TEST_F(ScrambleReopenTest, ALanSenderHeardAfterTheChoiceIsToldIt) {
+  writeComList({});
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  md.m_UseSerial = 0;
+  md.m_UseEthernet = 1;
+  w.MnUsbLibInitClick();
+  ASSERT_TRUE(md.m_Ethernet.IsReady());
+  w.MnSetCommJiaMiClick();
+
+  lan = std::make_unique<SimLanSensor>("127.0.0.2", md.m_Ethernet.Lib().BoundPort());
+  ASSERT_TRUE(lan->ok());
+  setUp(lan->sim, 0x46, false);
+  ASSERT_TRUE(rounds([&] { return md.GetDeviceCount() == 1 && starred(0); })) << line(0);
+  EXPECT_TRUE(toldFirst(lan->sim));
+  EXPECT_EQ(count(lan->sim, 0xC6), 1);
+  EXPECT_EQ(md.GetDevice(0)->m_ScrambleKey, 0x46);
 }
 
 }  // namespace
