@@ -44,6 +44,8 @@ void TFormMain::MnUsbLibInitClick() {
   md.OpenUsbDevices();
   OpenListedComPorts();
   if (md.m_UseEthernet) OpenLan();
+  // Before anything asks the sensors opened here for their names.
+  md.RepeatScrambleChoice();
   RefreshDeviceList();
   ShowLostDevices();
   if (m_ModelIndex == 4) Mn420PowerOnClick();

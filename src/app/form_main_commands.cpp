@@ -186,8 +186,8 @@ void TFormMain::usb1Click() { m_MonitorDevice->SetFrameFormatAll(1); }
 void TFormMain::N17Click() { m_MonitorDevice->SetFrameFormatAll(2); }
 void TFormMain::N14Click() { m_MonitorDevice->SetFrameFormatBoth(m_MonitorDevice->m_CurrentDevice, 1); }
 void TFormMain::N9Click() { m_MonitorDevice->SetFrameFormatBoth(m_MonitorDevice->m_CurrentDevice, 2); }
-void TFormMain::MnSetCommJiaMiClick() { m_MonitorDevice->SetScrambleModeAll(1, 1); }
-void TFormMain::MnSetCommNoJiaMiClick() { m_MonitorDevice->SetScrambleModeAll(1, 0); }
+void TFormMain::MnSetCommJiaMiClick() { m_MonitorDevice->ChooseScrambleMode(true); }
+void TFormMain::MnSetCommNoJiaMiClick() { m_MonitorDevice->ChooseScrambleMode(false); }
 
 // ---- power, reset, reconnect, intervals
 
@@ -208,7 +208,11 @@ void TFormMain::MnResetHalfClick() {
 
 void TFormMain::MnReconnectDeviceClick() {
   const int end = GetDeviceCountToProcess();
-  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) m_MonitorDevice->ReopenComs(n);
+  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
+    m_MonitorDevice->ReopenComs(n);
+    // Its "*" waits for the sensor's answer.
+    RewriteDeviceLine(n);
+  }
   ShowLostDevices();
 }
 
@@ -353,7 +357,8 @@ void TFormMain::N2Click() { m_MonitorDevice->SendSensor2191Raw(); }
 // ---- transports
 
 void TFormMain::Zigbee121Click() {
-  m_MonitorDevice->m_Zigbee.Open(12);
+  if (m_MonitorDevice->m_Zigbee.Open(12))
+    for (int n : m_MonitorDevice->RepeatScrambleChoice()) RewriteDeviceLine(n);
   // A coordinator back in its port takes the marks off its nodes.
   ShowLostDevices();
 }

@@ -223,12 +223,14 @@ void SMonitorDevice::CloseAll() {
 }
 
 void SMonitorDevice::ReopenComs(int n) {
+  std::vector<int> reopened;
   for (int i = 0; i < m_Coms.Count(); ++i) {
     LPSTDCom& port = m_Coms.Port(i);
     if (n != -1 && port.m_Info.m_DevNo != n) continue;
-    port.ReopenCom(1);
+    if (port.ReopenCom(1)) reopened.push_back(i);
   }
   RenumberDevices();
+  for (int slot : reopened) askAsChosen(IndexOf(kTransportSerial, slot));
 }
 
 void SMonitorDevice::RescanComs(uint16_t modelCode) {

@@ -134,7 +134,8 @@ class SMonitorDevice {
   // ZigBee coordinator; LAN, cloud and file devices stay.
   void CloseAll();
   // Closes and opens again the port of serial device n, or of every serial
-  // device for n = -1; other kinds are skipped.
+  // device for n = -1; other kinds are skipped. A device opened again is
+  // asked for the operator's scrambling choice.
   void ReopenComs(int n);
   // Adds every port of the machine for the model; for model 188 every
   // device is then asked for data.
@@ -155,9 +156,16 @@ class SMonitorDevice {
   // sample goes to `sample` (when not null). The reply code, 0 for nothing.
   int ReadAndProcess(int n, SAirData* sample);
   // One frame from a ZigBee node / the cloud queue, decoded: the reply code
-  // and the device's index in `devIndex`; 0 when nothing came.
+  // and the device's index in `devIndex`; 0 when nothing came. A node heard
+  // for the first time is asked for the operator's scrambling choice before
+  // anything else goes to it.
   int PollZigbee(int& devIndex);
   int PollCloud(int& devIndex);
+  // One LAN message filed under its sender (its frames wait for that
+  // device's own read): the sender's index in `devIndex`, or -1. A sender
+  // heard for the first time becomes a device and is asked for the
+  // operator's scrambling choice. Always 0: nothing is decoded here.
+  int PollLan(int& devIndex);
   // One acquisition tick's share of the switched-on transports that bring
   // frames on a stream of their own, in kind order, as their table entries
   // say: ZigBee device count + 1 polls, one LAN message, cloud device
@@ -268,6 +276,15 @@ class SMonitorDevice {
   bool SetPowerState(uint8_t a, uint8_t b, int n);
   bool SetScrambleMode(uint8_t b2, uint8_t b3, int n);
   int SetScrambleModeAll(uint8_t b2, uint8_t b3);
+  // The operator switches scrambling on or off for every device; the
+  // choice holds for the rest of the session: every device opened or
+  // opened again afterwards is asked the same (the number of devices, as
+  // SetScrambleModeAll).
+  int ChooseScrambleMode(bool on);
+  // Asks every device whose scrambling is not yet what the operator chose
+  // (one opened or opened again is undecided until it answers) for that
+  // choice; the devices asked. Nothing before the operator chose.
+  std::vector<int> RepeatScrambleChoice();
   bool PollSensor2191();
   bool SendSensor2191Raw();
   bool SendInfoFollowUp(int n);
@@ -345,6 +362,11 @@ class SMonitorDevice {
   bool requestHistoryChunk(int n, int kind, int chunk);
   bool readHistoryChunks(int n, int kind, const HistoryPlan& plan);
   bool sendBuilt(int n, bool built);
+  // Device n asked for the operator's scrambling choice; false without one.
+  bool askAsChosen(int n);
+  // The devices of that kind from slot `countBefore` on, which its part
+  // added by itself, asked as chosen.
+  void askAddedDevices(int kind, int countBefore);
   KVTDeviceInfo* enabledDevice(int n);
   static int64_t nowSeconds();
 
@@ -357,4 +379,6 @@ class SMonitorDevice {
   std::vector<StepState> m_StepStates;  // by flat index
   std::vector<DeviceRef> m_Index;        // by flat index; rebuilt when it misses
   std::function<void(const DeviceRemap&)> m_OnRenumber;
+  // The operator's scrambling choice this session: -1 none yet, 0 off, 1 on.
+  int8_t m_ScrambleChoice = -1;
 };

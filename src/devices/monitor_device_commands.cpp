@@ -2,7 +2,10 @@
 // let the codec build the frame, send it. A builder that built nothing
 // sends nothing, and a wrapper reports success only when the transport took
 // the bytes (> 0).
+#include <algorithm>
+
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 #include "model/hex_text.h"
 #include "platform/hooks.h"
 
@@ -147,6 +150,35 @@ int SMonitorDevice::SetScrambleModeAll(uint8_t b2, uint8_t b3) {
   for (int n = 0; n < GetDeviceCount(); ++n)
     if (SetScrambleMode(b2, b3, n)) ++count;
   return count;
+}
+
+int SMonitorDevice::ChooseScrambleMode(bool on) {
+  m_ScrambleChoice = on ? 1 : 0;
+  return SetScrambleModeAll(1, uint8_t(m_ScrambleChoice));
+}
+
+bool SMonitorDevice::askAsChosen(int n) {
+  return m_ScrambleChoice >= 0 && SetScrambleMode(1, uint8_t(m_ScrambleChoice), n);
+}
+
+std::vector<int> SMonitorDevice::RepeatScrambleChoice() {
+  std::vector<int> asked;
+  if (m_ScrambleChoice < 0) return asked;
+  const uint8_t settled = m_ScrambleChoice ? 255 : 0;
+  for (int n = 0; n < GetDeviceCount(); ++n) {
+    const KVTDeviceInfo* dev = enabledDevice(n);
+    if (!dev || dev->m_ScrambleState == settled) continue;
+    askAsChosen(n);
+    asked.push_back(n);
+  }
+  return asked;
+}
+
+void SMonitorDevice::askAddedDevices(int kind, int countBefore) {
+  if (m_ScrambleChoice < 0) return;
+  const TransportOps* t = TransportOf(kind);
+  const int count = t ? t->count(*this) : 0;
+  for (int slot = std::max(countBefore, 0); slot < count; ++slot) askAsChosen(IndexOf(kind, slot));
 }
 
 bool SMonitorDevice::PollSensor2191() {

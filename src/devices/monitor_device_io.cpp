@@ -46,7 +46,12 @@ int SMonitorDevice::ReadDeviceData(int n, uint8_t* buffer, int capacity) {
   // ZigBee, cloud and file devices read nothing here: their frames come
   // through PollZigbee, PollCloud and the file part.
   const TransportOps* t = TransportOf(dev->m_Transport);
-  return t ? t->read(*this, *dev, buffer, capacity) : -3;
+  if (!t) return -3;
+  // A LAN read files whatever message comes, a new sender's too.
+  const int before = t->count(*this);
+  const int r = t->read(*this, *dev, buffer, capacity);
+  askAddedDevices(t->kind, before);
+  return r;
 }
 
 int SMonitorDevice::ReadAndProcess(int n, SAirData* sample) {
@@ -72,7 +77,10 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
   if (!m_Zigbee.IsActive()) return 0;
   uint8_t frame[zigbee::kMaxFrame] = {};
   int devNo = -1;
+  const int before = m_Zigbee.GetDeviceCount();
   const int len = m_Zigbee.PollFrame(devNo, frame);
+  // Before its first frame asks anything of it.
+  askAddedDevices(kTransportZigbee, before);
   if (len <= 0 || devNo < 0) return 0;
   devIndex = devNo;
   const int r = OnDeviceData(devNo, frame, len);
@@ -83,6 +91,14 @@ int SMonitorDevice::PollZigbee(int& devIndex) {
     platform::SleepMs(10);
   }
   return r;
+}
+
+int SMonitorDevice::PollLan(int& devIndex) {
+  devIndex = -1;
+  const int before = m_Ethernet.GetDeviceCount();
+  m_Ethernet.ReadData(devIndex);
+  askAddedDevices(kTransportEthernet, before);
+  return 0;
 }
 
 int SMonitorDevice::PollCloud(int& devIndex) {

@@ -80,11 +80,7 @@ int NetRead(SMonitorDevice& m, const KVTDeviceInfo& d, uint8_t* buf, int capacit
 }
 // One message filed under its sender (a new sender becomes a device); its
 // frames wait for that device's own read.
-int NetPoll(SMonitorDevice& m, int& devIndex) {
-  devIndex = -1;
-  m.m_Ethernet.ReadData(devIndex);
-  return 0;
-}
+int NetPoll(SMonitorDevice& m, int& devIndex) { return m.PollLan(devIndex); }
 
 // ---- cloud: packets fetched from the service's queue, a few polls each
 // tick, 1 ms apart.

@@ -21,7 +21,12 @@ bool SZigbeeCom::Open(int portNumber) {
   // read; then it is opened anew, and a failure is told as any other.
   // On another number the old port is let go first.
   m_Port.CheckLost();
+  const bool wasOpen = m_Port.IsOpened() && m_Port.PortNumber() == portNumber;
   if (!m_Port.OpenCom(portNumber, 1)) return false;
+  // Nodes may have been swapped while nobody listened: whether they
+  // scramble is unknown until they say.
+  if (!wasOpen)
+    for (SZigbeeDevice& d : m_Devices) d.m_Info.m_ScrambleState = 128;
   m_Coordinator.m_TransportKey = static_cast<uint32_t>(portNumber);
   m_Active = 1;
   return true;

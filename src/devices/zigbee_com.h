@@ -29,7 +29,8 @@ class SZigbeeCom {
 
   // Opens the coordinator on the numbered port. Already open on that
   // number: true, the port is kept. On failure the operator is told, the
-  // result is false and the coordinator stays closed.
+  // result is false and the coordinator stays closed. Opened anew, its
+  // nodes' scrambling is undecided.
   bool Open(int portNumber);
   // Closes the port; the devices stay listed. True.
   bool Close();
