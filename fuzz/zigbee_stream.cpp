@@ -6,18 +6,16 @@
 //
 // The input's first byte chooses what arrives. Even: the rest of the input
 // as it is; every device frame handed out is whole and belongs to a listed
-// node. Odd: a line of whole coordinator frames built from the input, to a
-// few nodes; then every device frame those frames carry is handed out
-// exactly once, in order, for its node, and nothing else is. Either way
-// every byte delivered is read, and once the line falls silent nothing is
-// left that a poll could still cut.
+// node. Odd: a line of coordinator frames to a few nodes with noise between
+// and inside them, built from the input (zigbee_line.h); then exactly the
+// device frames that no noise touched are handed out, each once, in order,
+// for its node. Either way every byte delivered is read, and once the line
+// falls silent nothing is left that a poll could still cut.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +27,7 @@
 #include "platform/hooks.h"
 #include "platform/profile_file.h"
 #include "platform/serial_memory_line.h"
+#include "zigbee_line.h"
 
 namespace {
 
@@ -54,93 +53,12 @@ platform::SerialMemoryLine& MemoryLine() {
   return line;
 }
 
-using DeviceFrame = std::array<uint8_t, zigbee::kDeviceFrameSize>;
-
-// The nodes of a built line. Three addresses are made of the frames' own
-// start, end, head and tail bytes, which must never be taken for them.
-constexpr uint16_t kAddresses[] = {0x7E7E, 0xCEAA, 0x00AB, 0x1234};
-constexpr int kNodes = int(std::size(kAddresses));
-constexpr int kMaxCoordinatorFrames = 40;
-
-// A line of whole coordinator frames and what the coordinator must make of
-// it: the device frames each node's frames carry, in order.
-struct BuiltLine {
-  std::vector<uint8_t> bytes;
-  std::vector<DeviceFrame> expected[kNodes];
-  int nodesHeard = 0;  // nodes with a frame that is cut
-};
-
-// Builds a line from the input: a count of coordinator frames, then for
-// each a control byte (node: low two bits; a status frame without address
-// when bits 2-4 are all set) and a length; each node's frames carry, cut
-// anywhere, a run of whole device frames whose contents the input gives.
-BuiltLine BuildLine(ByteReader& in) {
-  struct Sent {
-    size_t length = 0;
-    int node = -1;  // -1: a status frame
-    int deviceBytes = 0;
-  };
-  std::vector<uint8_t> nodeBytes[kNodes];  // each node's device frames, back to back
-  std::vector<DeviceFrame> made[kNodes];
-  size_t used[kNodes] = {};
-  std::vector<Sent> sent;
-  BuiltLine line;
-  const int count = 1 + in.byte() % kMaxCoordinatorFrames;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t control = in.byte();
-    const size_t begin = line.bytes.size();
-    line.bytes.push_back(zigbee::kFrameStart);
-    if (((control >> 2) & 7) == 7) {
-      const int len = 1 + in.byte() % (zigbee::kMinRoutedLength - 1);
-      line.bytes.push_back(uint8_t(len));
-      for (int k = 0; k < len - 1; ++k) line.bytes.push_back(in.byte());
-      line.bytes.push_back(zigbee::kFrameEnd);
-      sent.push_back({line.bytes.size() - begin, -1, 0});
-      continue;
-    }
-    const int node = control & 3;
-    const int n = in.byte() % (zigbee::kMaxNodeBytes + 1);
-    while (nodeBytes[node].size() - used[node] < size_t(n)) {
-      DeviceFrame f{};
-      f[0] = 0xAA;
-      in.fill(f.data() + 1, f.size() - 2);
-      f[f.size() - 1] = 0xAB;
-      made[node].push_back(f);
-      nodeBytes[node].insert(nodeBytes[node].end(), f.begin(), f.end());
-    }
-    line.bytes.push_back(uint8_t(zigbee::kMinRoutedLength + n));
-    line.bytes.push_back(uint8_t(kAddresses[node] & 0xFF));
-    line.bytes.push_back(uint8_t(kAddresses[node] >> 8));
-    line.bytes.push_back(control);  // the node number
-    const auto from = nodeBytes[node].begin() + std::ptrdiff_t(used[node]);
-    line.bytes.insert(line.bytes.end(), from, from + n);
-    used[node] += size_t(n);
-    line.bytes.push_back(zigbee::kFrameEnd);
-    sent.push_back({line.bytes.size() - begin, node, n});
-  }
-  // The port cuts only while enough bytes are held: frames at the end of
-  // the line shorter than that together are never cut.
-  size_t after = line.bytes.size();
-  size_t delivered[kNodes] = {};
-  bool heard[kNodes] = {};
-  for (const Sent& f : sent) {
-    if (after < size_t(zigbee::kMinHeldToCut)) break;
-    after -= f.length;
-    if (f.node < 0) continue;
-    delivered[f.node] += size_t(f.deviceBytes);
-    heard[f.node] = true;
-  }
-  for (int k = 0; k < kNodes; ++k) {
-    line.nodesHeard += heard[k] ? 1 : 0;
-    const size_t whole = delivered[k] / zigbee::kDeviceFrameSize;
-    line.expected[k].assign(made[k].begin(), made[k].begin() + std::ptrdiff_t(whole));
-  }
-  return line;
-}
+using zigbee_line::kNodes;
+using zigbee_line::NoisyLine;
 
 class Checker {
  public:
-  Checker(SZigbeeCom& zb, const BuiltLine* line) : zb_(zb), line_(line) {}
+  Checker(SZigbeeCom& zb, const NoisyLine* line) : zb_(zb), line_(line) {}
 
   void Frame(int r, int devNo, const uint8_t* frame) {
     if (r != 19 && r != 0 && r != -1) std::abort();
@@ -154,29 +72,33 @@ class Checker {
     // Whole frames only: no node buffer may overflow.
     if (r != 19 || dev == nullptr) std::abort();
     const int node = NodeOf(dev->m_ZigbeeAddr);
-    const auto& want = line_->expected[node];
+    const auto& want = line_->want[node];
     if (next_[node] >= want.size()) std::abort();
     if (std::memcmp(frame, want[next_[node]].data(), want[next_[node]].size()) != 0) std::abort();
     ++next_[node];
   }
 
-  // Once the line is drained: every frame came out, for its node.
+  // Once the line is drained: the frames and nodes of one of the ways the
+  // cutting may end.
   void Drained() const {
     if (!line_) return;
-    for (int k = 0; k < kNodes; ++k)
-      if (next_[k] != line_->expected[k].size()) std::abort();
-    if (zb_.GetDeviceCount() != line_->nodesHeard) std::abort();
+    for (const zigbee_line::Outcome& o : line_->outcomes) {
+      bool same = zb_.GetDeviceCount() == o.nodesHeard;
+      for (int k = 0; k < kNodes && same; ++k) same = next_[k] == o.frames[k];
+      if (same) return;
+    }
+    std::abort();
   }
 
  private:
   static int NodeOf(uint16_t address) {
     for (int k = 0; k < kNodes; ++k)
-      if (kAddresses[k] == address) return k;
+      if (zigbee_line::kAddresses[k] == address) return k;
     std::abort();
   }
 
   SZigbeeCom& zb_;
-  const BuiltLine* line_;
+  const NoisyLine* line_;
   size_t next_[kNodes] = {};
 };
 
@@ -212,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ByteReader in{data, size};
   const bool built = (in.byte() & 1) != 0;
-  BuiltLine line;
-  if (built) line = BuildLine(in);
-  Checker check(*zb, built ? &line : nullptr);
+  static zigbee_line::LineBuilder builder;
+  const NoisyLine* line = built ? &builder.Build(in) : nullptr;
+  Checker check(*zb, line);
 
   size_t delivered = 0;
   if (!built) {
@@ -231,12 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // The rest of the input cuts the line into pieces; what it leaves
     // arrives at once.
-    for (int pieces = 0; delivered < line.bytes.size(); ++pieces) {
+    const std::vector<uint8_t>& bytes = line->bytes;
+    for (int pieces = 0; delivered < bytes.size(); ++pieces) {
       const bool cut = in.n > 0 && pieces < kMaxPieces;
       const uint8_t head = cut ? in.byte() : 0;
-      size_t n = line.bytes.size() - delivered;
+      size_t n = bytes.size() - delivered;
       if (cut) n = std::min(PieceLength(head), n);
-      memLine.Put(line.bytes.data() + delivered, n);
+      memLine.Put(bytes.data() + delivered, n);
       delivered += n;
       for (int k = 0; k < PiecePolls(head); ++k) Poll(*zb, check, PiecePolls(head) & 1);
     }

@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using testsupport::PtyPair;
 using testsupport::WaitFor;
 
+using zigbee_test::Cat;
 using zigbee_test::CoordFrame;
 using zigbee_test::DeviceFrame;
 
@@ -187,6 +188,38 @@ TEST_F(ZigbeeComTest, DeviceFrameSplitOverTwoCoordinatorFrames) {
   ASSERT_EQ(PollFrame(devNo), 19);
   EXPECT_EQ(Frame(), next);
   EXPECT_EQ(zb.GetDevice(0)->Fill(), 0);  // junk went with the first frame
+}
+
+// On a noisy line a frame cut short claims bytes that belong to the frames
+// after it. Those frames still come out: only the cut-short frame is lost,
+// on the coordinator's line and in a node's bytes alike.
+TEST_F(ZigbeeComTest, FramesAfterAFrameCutShortComeOut) {
+  ASSERT_TRUE(zb.Open(12));
+  const Bytes f1 = DeviceFrame(1), f2 = DeviceFrame(2);
+  const struct {
+    const char* name;
+    uint16_t address;
+    Bytes line;
+  } cases[] = {
+      // Claims 48 bytes: its end byte would be f2's 16th byte.
+      {"coordinator frame", 0x0C01, Cat({{0x7E, 0x30, 0x11, 0x22}, CoordFrame(0x0C01, 1, f1), CoordFrame(0x0C01, 1, f2)})},
+      // Its tail byte would be f1's 16th byte.
+      {"device frame", 0x0C02, Cat({CoordFrame(0x0C02, 2, Cat({{0xAA, 0x11, 0x22}, f1})), CoordFrame(0x0C02, 2, f2)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(pty.write(c.line));
+    std::vector<Bytes> got;
+    int devNo = -1;
+    WaitFor([&] {
+      if (Poll(devNo) == 19) got.push_back(Frame());
+      return got.size() >= 2;
+    });
+    EXPECT_EQ(got, (std::vector<Bytes>{f1, f2}));
+    const int idx = zb.FindDeviceByAddress(c.address);
+    ASSERT_GE(idx, 0);
+    EXPECT_EQ(devNo, zb.GetDevice(idx)->m_Info.m_DevNo);
+  }
 }
 
 TEST_F(ZigbeeComTest, WithoutAutoAddUnknownAddressesAreDropped) {

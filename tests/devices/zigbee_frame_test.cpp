@@ -10,14 +10,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+using zigbee_test::Cat;
 using zigbee_test::CoordFrame;
 using zigbee_test::DeviceFrame;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 struct CoordCase {
   const char* name;
@@ -47,6 +42,11 @@ TEST(ZigbeeCoordinatorCut, CutsFirstCompleteFrame) {
       {"lone start byte is kept", {0x05, 0x7E}, {}, {0x7E}},
       {"two frames: the first is cut", Cat({a, b}), a, b},
       {"wrong end byte is skipped", Cat({badEnd, b}), b, {}},
+      // A frame cut short on the line claims bytes of the frames after it:
+      // only its start byte is dropped, so the next frame inside that
+      // claimed length is still found.
+      {"frame inside a cut-short frame's length", Cat({{0x7E, 0x20, 0x11}, b, Bytes(8, 0x11)}), b,
+       Bytes(8, 0x11)},
       {"length above 100 is skipped", Cat({tooLong, b}), b, {}},
       // The bound is tested before completeness: 7E FF must not hold the
       // frame behind it until 257 bytes have arrived.
@@ -132,6 +132,7 @@ TEST(ZigbeeDeviceCut, CutsNineteenByteFrames) {
       {"one frame", f, 19, f, {}},
       {"junk before the head goes with the frame", Cat({{0x11, 0x22}, f}), 19, f, {}},
       {"wrong tail: search goes on", Cat({badTail, f}), 19, f, {}},
+      {"frame inside a cut-short frame's 19 bytes", Cat({{0xAA, 0x11, 0x22}, f}), 19, f, {}},
       {"head with too few bytes behind it is kept", Cat({Bytes(5, 0x11), {0xAA}, Bytes(17, 0x01)}), 0, {},
        Cat({Bytes(5, 0x11), {0xAA}, Bytes(17, 0x01)})},
       {"no head: all dropped", Bytes(30, 0x11), 0, {}, {}},

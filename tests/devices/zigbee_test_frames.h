@@ -1,8 +1,10 @@
 // Frames for the ZigBee tests: a 19-byte device frame with recognisable
-// bytes, and a coordinator frame around any device bytes.
+// bytes, a coordinator frame around any device bytes, and lines joined
+// from pieces.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace zigbee_test {
@@ -31,6 +33,13 @@ inline Bytes CoordFrame(uint16_t addr, uint8_t node, const Bytes& data) {
   for (size_t i = 0; i < data.size(); ++i) f[5 + i] = data[i];
   f.back() = 0xCE;
   return f;
+}
+
+// The pieces one after another.
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
 }
 
 }  // namespace zigbee_test
