@@ -32,6 +32,7 @@ struct SAirData {
   uint16_t m_CO2;
   uint16_t m_Param[13];   // parameter words 0..12
   uint16_t m_Reserved54[2];
+  bool operator==(const SAirData&) const = default;
 };
 
 static_assert(sizeof(SAirData) == 58, "SAirData is a 58-byte wire and file record");

@@ -16,6 +16,7 @@ inline constexpr int kCalMapBytes = 22;
 struct CalMapPoint {
   uint16_t x;  // input value
   uint16_t y;  // output value
+  bool operator==(const CalMapPoint&) const = default;
 };
 
 // Point i is pt[i]: x at byte 2 + 4i, y at byte 4 + 4i.
@@ -23,6 +24,7 @@ struct CalMap {
   uint8_t count;  // number of points, always 5
   uint8_t spare;  // 0
   CalMapPoint pt[kCalMapPoints];
+  bool operator==(const CalMap&) const = default;
 };
 
 static_assert(sizeof(CalMap) == kCalMapBytes, "CalMap is the 22-byte map file");

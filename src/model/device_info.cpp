@@ -29,15 +29,28 @@ bool KVTDeviceInfo::Reset() {
   m_ScrambleKey = 0;
   m_Standard = 0;
 
+  factoryMaps();
+  m_Sample = SAirData{};
+  m_SignalA = 0;
+  return true;
+}
+
+void KVTDeviceInfo::factoryMaps() {
   for (auto* m : {&m_MapPM25, &m_MapPM10, &m_MapJQ, &m_MapTVOC, &m_MapTH, &m_MapCHC}) {
     m->emplace();
     CalMap_Init(&**m);
   }
-  m_Sample = SAirData{};
   std::memset(m_MapStatus, 0, sizeof m_MapStatus);
   for (uint16_t i = 0; i < kCalMapPoints; ++i) m_MapCHC->pt[i].x = i;
-  m_SignalA = 0;
-  return true;
+}
+
+void KVTDeviceInfo::ForgetSensor() {
+  static_cast<KVTSensorFacts&>(*this) = KVTSensorFacts{};
+  m_IdState = 1;
+  m_ScrambleState = 128;
+  factoryMaps();
+  if (const char* name = ModelSensorName(m_ModelCode)) m_DevName = name;
+  ++m_Reopened;
 }
 
 bool KVTDeviceInfo::ClearMaps() {
@@ -95,6 +108,18 @@ bool KVTDeviceInfo::CheckIdSet() {
 
 bool KVTDeviceInfo::IsCnName() const { return m_DevName.rfind("CN", 0) == 0; }
 
+const char* ModelSensorName(uint16_t code) {
+  switch (code) {
+    case 2181: return "夏普1代";
+    case 2182: return "夏普2代";
+    case 2187: return "攀藤一代";
+    case 2189: return "攀藤三代";
+    case 2190: return "益杉科技";
+    case 2191: return "四方光电";
+    default: return nullptr;
+  }
+}
+
 bool KVTDeviceInfo::SetModelCode(uint16_t code) {
   m_ModelCode = code;
   m_FrameLen = 19;
@@ -104,17 +129,18 @@ bool KVTDeviceInfo::SetModelCode(uint16_t code) {
     case 160: m_FrameLen = 10; m_SubType = 1; break;
     case 120:
     case 140: m_FrameLen = 10; break;
-    case 2181: m_FrameLen = 4; m_Family = 256; m_DevName = "夏普1代"; break;
-    case 2182: m_FrameLen = 7; m_Family = 256; m_DevName = "夏普2代"; break;
+    case 2181: m_FrameLen = 4; m_Family = 256; break;
+    case 2182: m_FrameLen = 7; m_Family = 256; break;
     case 2184:
     case 2185:
     case 2186: m_FrameLen = -1; m_Family = 256; break;
-    case 2187: m_FrameLen = 24; m_Family = 256; m_DevName = "攀藤一代"; break;
-    case 2189: m_FrameLen = 24; m_Family = 256; m_DevName = "攀藤三代"; break;
-    case 2190: m_FrameLen = 32; m_Family = 256; m_DevName = "益杉科技"; break;
-    case 2191: m_FrameLen = 19; m_Family = 256; m_DevName = "四方光电"; break;
+    case 2187:
+    case 2189: m_FrameLen = 24; m_Family = 256; break;
+    case 2190: m_FrameLen = 32; m_Family = 256; break;
+    case 2191: m_FrameLen = 19; m_Family = 256; break;
     default: break;
   }
+  if (const char* name = ModelSensorName(code)) m_DevName = name;
   return true;
 }
 

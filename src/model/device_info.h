@@ -14,6 +14,7 @@
 #include "model/air_data.h"
 #include "model/cal_map.h"
 #include "model/dravo_task.h"
+#include "model/sensor_facts.h"
 
 // Transport kinds (m_Transport).
 enum DeviceTransport : int {
@@ -27,15 +28,27 @@ enum DeviceTransport : int {
 };
 
 inline constexpr int kMaxPending = 1023;   // sequence numbers held at most
-inline constexpr int kWaveWords = 300;
-inline constexpr int kMapTypeRows = 6;
 
-class KVTDeviceInfo {
+// The name another maker's sensor is shown by, which its model gives it;
+// null for every model whose sensors report an id of their own.
+const char* ModelSensorName(uint16_t code);
+
+// What the record learned from its sensor is its KVTSensorFacts part, so
+// that one call forgets all of it when the place opens again.
+class KVTDeviceInfo : public KVTSensorFacts {
  public:
   KVTDeviceInfo();
 
   // Protocol defaults for a newly added device; always true.
   bool Reset();
+  // The place opened again (a port, the coordinator of a node): whoever
+  // answers there now is not known yet. Every fact learned from the sensor
+  // goes back to what a new device knows (factory maps, no status, no
+  // sample, ids and firmware not read, scrambling not reported); another
+  // maker's sensor keeps the name its model gives it. The place, the
+  // model and frame rules, the step state and the marks the operator set
+  // stay. Counts in m_Reopened.
+  void ForgetSensor();
   // Releases the six maps; the record holds none afterwards.
   bool ClearMaps();
 
@@ -100,7 +113,8 @@ class KVTDeviceInfo {
   // device would write the same files).
   bool SaveMaps(const std::string& path);
   // The id text the map files are named by: the one they were first
-  // written under, else the current m_HwIdText.
+  // written under since the sensor was last forgotten, else the current
+  // m_HwIdText.
   std::string GetMapFileId() const { return m_MapFileId.empty() ? m_HwIdText : m_MapFileId; }
   // Reads a map file into the map of the code (2, 49, 17, 33, 65, 97).
   // Codes without a map of their own (98 and others) read nothing and give
@@ -131,73 +145,36 @@ class KVTDeviceInfo {
   std::string GetLabel() const;
   std::string GetStateText() const;
 
-  // Fields in the order of the device record, except those every received
-  // frame touches: they come last, together, so that a network device's
-  // record and the receive buffer behind it are read and written within a
-  // couple of cache lines per frame. The two large arrays are held apart,
-  // so that a thousand records share few memory pages.
+  // Fields of the entry itself (the learned ones are in KVTSensorFacts),
+  // except those every received frame touches: they come last, together,
+  // with the facts' own frame fields just before them.
   uint32_t mp_Handle = 0;  // kept for layout; the USB transport holds its own handle
-  std::string m_DevName;
-  std::string m_HwIdText;
-  // The id text the map files were first written under. Which reply set
-  // m_HwIdText last decides its length (6 or 7 bytes); the files keep one
-  // name for as long as the record lives.
-  std::string m_MapFileId;
   std::vector<DravoTask> m_Tasks;
-  uint8_t m_HwId[7] = {};
   uint16_t m_ZigbeeAddr = 0;
   uint32_t m_TransportKey = 0;  // port number, IPv4 (first octet lowest), or numeric id
-  float m_ChcBase = 0;
-  float m_ChcRatio = 0;
-  uint32_t m_SignalA = 0, m_SignalB = 0, m_SignalC = 0;
-  uint16_t m_ChcLow = 0;
-  uint16_t m_ChcHigh = 0;
-  int32_t m_WorkState = -1;
-  int32_t m_CycleMinutes = 0;
-  uint8_t m_ChcMode = 0;
   uint16_t m_ZigbeeNode = 0;
-  int32_t m_ReportMode = -1;
   int32_t m_FrameLen = 0;
   int32_t m_StepDone = 0;
   int32_t m_StepRetry = 0;
   int32_t m_Slot = 0;
   uint8_t m_SubType = 0;
   int32_t m_Transport = 0;
-  uint8_t m_Standard = 0;
   uint8_t m_Done = 0;
   uint8_t m_Enabled = 0;
-  // Sequence numbers sent (the first m_PendingCount count). Held apart
-  // from the record, grown on the first number, so that a record without
-  // map commands stays small.
-  std::vector<uint16_t> m_Pending;
-  int32_t m_PendingCount = 0;
-  uint8_t m_FwYear = 0, m_FwMonth = 0, m_FwDay = 0;
-  uint32_t m_ThirdSum = 0, m_ThirdCount = 0;
-  std::optional<CalMap> m_MapPM25, m_MapPM10, m_MapJQ, m_MapTVOC, m_MapTH, m_MapCHC;
-  int8_t m_ThDT = 0;
-  uint8_t m_ThST = 0;
-  int8_t m_ThDH = 0;
-  uint8_t m_ThSH = 0;
-  uint8_t m_MapStatus[kMapTypeRows][kCalMapPoints] = {};
-  uint8_t m_IdKnown = 0;
-  uint8_t m_VersionKnown = 0;
   int64_t m_LastTime = 0;  // seconds; 64 bits so dates after 2036 do not wrap
   int32_t m_MinInterval = 0;
-  std::vector<uint16_t> m_Wave = std::vector<uint16_t>(kWaveWords);  // kWaveWords, held apart
-  int32_t m_WaveCount = 0;
-  int32_t m_WaveProgress = 0;
+  // How often the place opened again since the entry was made (each
+  // ForgetSensor): whoever keeps something of the sensor beside the record
+  // compares it to know when to forget theirs.
+  uint32_t m_Reopened = 0;
   // What a received frame reads or writes.
   int32_t m_DevNo = 0;
   uint32_t m_RxBytes = 0, m_RxFrames = 0;
   uint16_t m_Family = 0;
   uint16_t m_ModelCode = 0;
-  uint8_t m_ScrambleState = 0;
-  uint8_t m_ScrambleKey = 0;
-  uint8_t m_FrameSeen = 0;
-  int32_t m_IdState = 0;
-  int32_t m_ReportState = 0;
-  SAirData m_Sample{};
 
  private:
   bool storeHardwareId(const uint8_t* bytes, int n, int limit);
+  // Six factory maps, no point status, the channel map's x at 0..4.
+  void factoryMaps();
 };

@@ -168,6 +168,74 @@ TEST(DeviceInfo, ModelCodes) {
   EXPECT_EQ(d.GetFrameLength(), 10);
 }
 
+// The place opened again: what the entry learned from the sensor there goes
+// back to what a new device knows; the entry's place, model, step state and
+// the operator's marks stay.
+TEST(DeviceInfo, ForgettingTheSensorLeavesWhatANewDeviceKnows) {
+  struct Case {
+    uint16_t model;
+    const char* name;  // what the name is after forgetting
+  };
+  for (const Case& c : {Case{220, ""}, Case{2191, "四方光电"}}) {
+    SCOPED_TRACE(c.model);
+    KVTDeviceInfo d = Fresh();
+    d.m_Transport = kTransportSerial;
+    d.m_TransportKey = 3;
+    d.m_Slot = 1;
+    d.m_DevNo = 4;
+    d.m_Enabled = 1;
+    d.m_Done = 1;
+    d.m_StepRetry = 2;
+    d.SetModelCode(c.model);
+    const KVTDeviceInfo unread = d;
+
+    // Everything the sensor could have told.
+    const uint8_t id[] = {0xE1, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+    d.SetDeviceId(id, 4);
+    d.CheckBlankId(id, 4);
+    d.SetHardwareId7(id, 7);
+    d.m_MapFileId = d.m_HwIdText;
+    d.SetFirmwareDate(15, 8, 6);
+    CalMap_SetPoint(d.GetMap(2), 4, 3000, 400);
+    d.SetMapStatus(2, 1);
+    d.m_ThDT = -2;
+    d.m_ChcBase = 4.5f;
+    d.m_ChcMode = 1;
+    d.m_SignalA = 7;
+    d.m_WorkState = 1;
+    d.m_ReportMode = 0;
+    d.m_CycleMinutes = 5;
+    d.AddPendingSequence(77);
+    d.m_ScrambleState = 255;
+    d.m_ScrambleKey = 0x5C;
+    d.m_ScrambleAskedAt = 99;
+    d.m_ResendOnMode = 1;
+    d.m_Wave[3] = 9;
+    d.m_WaveCount = 12;
+    d.m_ThirdSum = 5;
+    d.m_FrameSeen = 1;
+    d.m_ReportState = 1;
+    d.m_Sample.m_PM25 = 700;
+    ASSERT_NE(static_cast<const KVTSensorFacts&>(d), static_cast<const KVTSensorFacts&>(unread));
+
+    d.ForgetSensor();
+    KVTSensorFacts expected = unread;
+    expected.m_DevName = c.name;
+    EXPECT_TRUE(static_cast<const KVTSensorFacts&>(d) == expected);
+    EXPECT_FALSE(d.IsPendingSequence(77));
+    EXPECT_EQ(d.GetMapFileId(), "");
+    EXPECT_EQ(d.GetLabel(), unread.GetLabel());
+    EXPECT_EQ(d.m_Reopened, 1u);
+    // The entry itself.
+    EXPECT_EQ(d.m_TransportKey, 3u);
+    EXPECT_EQ(d.m_Slot, 1);
+    EXPECT_EQ(d.m_DevNo, 4);
+    EXPECT_EQ(d.m_ModelCode, c.model);
+    EXPECT_EQ(d.m_Done, 1);
+    EXPECT_EQ(d.m_StepRetry, 2);
+  }
+}
+
 TEST(DeviceInfo, FirmwareGates) {
   struct Case {
     uint16_t model;
