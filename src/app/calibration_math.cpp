@@ -17,6 +17,8 @@ const char* const kMsgScaleFailed = "标定失败：标定后的参数超出范�
 const char* const kMsgAcquisitionStopped = "采集已停止，请先开始采集再标定";
 const char* const kMsgNoReading = "没有当前设备的读数：请开始采集，等该设备有读数后再标定";
 const char* const kTextAcquisitionStartedForWrite = "已开始采集以完成标定写入";
+const char* const kMsgMapBeingRead = "正在读取当前设备的ID和标定参数，请稍候再标定";
+const char* const kMsgMapUnreadable = "无法读取当前设备的ID和标定参数：设备没有连接，请检查连接后再标定";
 const char* const kMsgCycleMinutes = "Please Input Integer : 0-30";
 const char* const kMsgIdHexDigits = "ID必须是4位十六进制数字（0-9, A-F）";
 

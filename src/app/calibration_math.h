@@ -26,6 +26,11 @@ extern const char* const kMsgAcquisitionStopped;
 // No reading of the current device yet: the field is emptied whenever
 // another device becomes current.
 extern const char* const kMsgNoReading;
+// The current device's id or calibration map has not been read from it
+// since it was opened: it is asked again, and nothing is written.
+extern const char* const kMsgMapBeingRead;
+// ... and it cannot be asked (not connected).
+extern const char* const kMsgMapUnreadable;
 // Status line of a map write that had to switch acquisition on, as the
 // device's echoes are read by the acquisition tick.
 extern const char* const kTextAcquisitionStartedForWrite;

@@ -15,11 +15,23 @@
 
 #include "devices/device_remap.h"
 #include "model/record_data.h"
+#include "model/sensor_identity.h"
 
 struct SRecordStoreFree {
   void operator()(SRecordData* s) const { SRecordData_Delete(&s); }
 };
 using SRecordStorePtr = std::unique_ptr<SRecordData, SRecordStoreFree>;
+
+// A stretch of an entry's live store: what one sensor at the entry's place
+// sent, from an opening of the place on, with who that sensor is as far as
+// it told.
+struct StoreStretch {
+  // Where it begins, as seconds of the trace (index x step), which the
+  // store's halving of its resolution keeps.
+  uint64_t fromSeconds = 0;
+  SensorIdentity sensor;
+  std::string label;  // the device's label while that sensor answered
+};
 
 struct SDeviceState {
   SRecordStorePtr live;    // null only when memory ran out
@@ -30,6 +42,14 @@ struct SDeviceState {
   bool sampled = false;
   int colour = 0;            // index into the colour cycle and the colour list
   std::string label;         // the device's label when last listed (or when it went away)
+  // The device record's opening count (KVTDeviceInfo::m_Reopened) this
+  // entry last followed: when they differ, the place opened again and what
+  // the entry kept of the sensor there is forgotten too.
+  uint32_t reopened = 0;
+  // The live store's stretches, oldest first; the last one is being
+  // recorded. More than one only until the sensor now answering has said
+  // who it is (SDeviceStates::SettleStretches).
+  std::vector<StoreStretch> stretches{StoreStretch{}};
 
   bool HasRecords() const;
 };
@@ -57,6 +77,23 @@ class SDeviceStates {
   void Remap(const DeviceRemap& map);
   // Entries of devices that went away while holding records, oldest first.
   const std::vector<SDeviceState>& Departed() const { return m_Departed; }
+
+  // Entry n's place opened again: its records from here on may be another
+  // sensor's. `labelNow` names the stretch that ends when its sensor never
+  // said who it is.
+  void BeginStretch(int n, const std::string& labelNow);
+  // What the sensor answering at entry n's place said of itself, and the
+  // device's label now.
+  void NoteSensor(int n, const SensorIdentity& sensor, const std::string& label);
+  // Every stretch of entry n that the sensor now answering did not send
+  // goes, with its records, to a store of its own among the departed
+  // entries, under the label it was recorded under; the live store keeps
+  // the rest. Decided once that sensor has said who it is; `forSave` (the
+  // records are about to be written) also before: then a stretch goes when
+  // its own sensor is known, so its records are saved under its name.
+  // `keepIndex` (timed recording: row k is firing k) empties the rows that
+  // go instead of taking them out. True when a stretch went.
+  bool SettleStretches(int n, bool keepIndex, bool forSave);
   // Frees every store: each entry's live, then its second store.
   void FreeAll();
 

@@ -163,6 +163,23 @@ class TFormMain : public QMainWindow {
   // result) that is not lost.
   bool RecordsLive(int n) const;
 
+  // ---- the sensor behind each entry (form_main_sensors.cpp)
+  // Entries whose place opened again since the window last looked (the
+  // record's opening count moved): the last sample, the first-sample mark
+  // and the calibration reading are forgotten, and the records from here
+  // on begin a new stretch of the store.
+  void FollowReopenedPlaces();
+  void FollowReopenedPlace(int n);
+  // What device n's sensor has said of itself: once another sensor than
+  // the one before answers there, the earlier records go with theirs.
+  void NoteSensorOf(int n);
+  // The devices whose place opened again are read (their firmware version,
+  // id and map of the type in force): at once, or once a map write under
+  // way ended (every tick asks).
+  void ReadReopenedSensors();
+  // Tells how the batch step r that just ended went.
+  void reportStepEnd(int r);
+
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;
   std::unique_ptr<SPMData> m_PMData2;

@@ -41,9 +41,13 @@ const char* const kSlotOverflowText =
 
 void TFormMain::MnUsbLibInitClick() {
   SMonitorDevice& md = *m_MonitorDevice;
+  // Every serial port is opened anew, held ones too: whoever answers there
+  // is read as new.
+  md.ForgetSensorsOf(kTransportSerial);
   md.OpenUsbDevices();
   OpenListedComPorts();
   if (md.m_UseEthernet) OpenLan();
+  FollowReopenedPlaces();
   // Before anything asks the sensors opened here for their names.
   md.RepeatScrambleChoice();
   RefreshDeviceList();
@@ -53,7 +57,9 @@ void TFormMain::MnUsbLibInitClick() {
   Timer1->SetEnabled(true);
   const double now = platform::Now();
   m_StatusTime = {now, now, now};
+  // The line shown first is the current device.
   ListBoxUsbDeviceName->setCurrentRow(0);
+  SelectCurrentDevice(0);
   StartBatchStep(kStepReadIdVersion);
   md.RunStep();
 }
@@ -118,6 +124,8 @@ void TFormMain::TimerEnable1Click() { Timer1->SetEnabled(!Timer1->Enabled()); }
 void TFormMain::Timer1Timer() {
   SMonitorDevice& md = *m_MonitorDevice;
   const double t0 = platform::Now();
+  FollowReopenedPlaces();
+  ReadReopenedSensors();
 
   if (md.ReadsEveryDevice()) {
     for (int i = 0; i < md.GetDeviceCount(); ++i) {
@@ -317,6 +325,8 @@ void TFormMain::HandleDeviceReply(int i, int code) {
     }
   }
 
+  FollowReopenedPlace(i);
+  if (code != kvt::kReplyNone) NoteSensorOf(i);
   SRecordData* s = LiveStore(i);
   KVTDeviceInfo* dev = md.GetDevice(i);
   if ((code == kvt::kReplyData && !m_CloudDownload) || code == kvt::kReplyRaw || code == kvt::kReplyParam2)
@@ -693,6 +703,7 @@ void TFormMain::ShowTimedRecordingWait(const std::vector<int>& waiting) {
 
 void TFormMain::TimerRecordTimer() {
   SMonitorDevice& md = *m_MonitorDevice;
+  FollowReopenedPlaces();
   // Every store goes on from the same index, so a firing records all or
   // nothing: it waits until each sensor that can speak has given a sample
   // of its own (an entry made by "打开设备" holds an empty one until then).

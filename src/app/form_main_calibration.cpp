@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "app/calibration_math.h"
 #include "app/form_main.h"
@@ -185,6 +186,12 @@ void TFormMain::ButtonScaleCalibrateClick() {
   const int n = md.m_CurrentDevice;
   CalMap* map = md.GetDeviceMap(n, -1);
   if (!map) return;
+  // Only the map the sensor holds is scaled, and only under its own id.
+  const KVTDeviceInfo* dev = md.GetDevice(n);
+  if (!dev->HasDeviceId() || !dev->IsMapRead(md.m_MapType)) {
+    platform::ShowMessage(md.AskSensorAgain(n) ? calmath::kMsgMapBeingRead : calmath::kMsgMapUnreadable);
+    return;
+  }
   if (!platform::AskYesNo(calmath::ConfirmText(md.GetDeviceName(n), ref.reference), "提示")) return;
 
   // Scaling is all or nothing: a map that would overflow stays as it was
@@ -281,7 +288,11 @@ void TFormMain::CheckCalibrationReply() {
   const int r = md.GetStepResult();
   if (r <= 0) return;
   md.SetStep(kStepNone, StepDevices::kKeep);
+  reportStepEnd(r);
+}
 
+void TFormMain::reportStepEnd(int r) {
+  SMonitorDevice& md = *m_MonitorDevice;
   if (r == kStepWriteMaps) {
     const MapWriteReport report = md.GetMapWriteReport();
     std::vector<calmath::WriteFailure> failed;

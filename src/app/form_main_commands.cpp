@@ -208,12 +208,13 @@ void TFormMain::MnResetHalfClick() {
 
 void TFormMain::MnReconnectDeviceClick() {
   const int end = GetDeviceCountToProcess();
-  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) {
-    m_MonitorDevice->ReopenComs(n);
-    // Its "*" waits for the sensor's answer.
-    RewriteDeviceLine(n);
-  }
+  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) m_MonitorDevice->ReopenComs(n);
+  // Each line shows what is known of whoever answers there now: its "*"
+  // and its name wait for the sensor's answers.
+  FollowReopenedPlaces();
+  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) RewriteDeviceLine(n);
   ShowLostDevices();
+  ReadReopenedSensors();
 }
 
 void TFormMain::MnSetCommTimeInterval5Click() {
@@ -357,10 +358,14 @@ void TFormMain::N2Click() { m_MonitorDevice->SendSensor2191Raw(); }
 // ---- transports
 
 void TFormMain::Zigbee121Click() {
-  if (m_MonitorDevice->m_Zigbee.Open(12))
+  const bool opened = m_MonitorDevice->m_Zigbee.Open(12);
+  // Nodes heard through a coordinator opened anew are read as new.
+  FollowReopenedPlaces();
+  if (opened)
     for (int n : m_MonitorDevice->RepeatScrambleChoice()) RewriteDeviceLine(n);
   // A coordinator back in its port takes the marks off its nodes.
   ShowLostDevices();
+  ReadReopenedSensors();
 }
 
 void TFormMain::CheckBoxAutoAddClick() {

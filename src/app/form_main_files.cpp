@@ -315,6 +315,9 @@ bool TFormMain::SaveAllRecordFiles(const std::string& folder) {
     const bool file = m_MonitorDevice->GetDeviceComType(n) == kTransportFile;
     if (!file || m_OpenedFiles.empty() || kept.count(n)) devices.push_back(n);
   }
+  // Records of a sensor that another one followed at its place are
+  // written under that sensor's own name.
+  for (int n : devices) m_DeviceStates->SettleStretches(n, m_RecordInterval >= 0, true);
   std::set<std::string> used;
   std::vector<std::string> failed, elsewhere;
   auto save = [&](const SRecordData* store, const std::string& label) {

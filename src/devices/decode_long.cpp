@@ -18,6 +18,11 @@ int SKVTDecode::Decode19(uint8_t* f, int length, KVTDeviceInfo& dev) {
   ++m_LongFrames;
   if (f == nullptr || length != kLongFrameLen) return 0;
   const uint8_t cmd = f[kCmd];
+  // Asked to switch its scrambling and not answered yet: whether its other
+  // answers are scrambled, and with which key, is unknown, so none of them
+  // is taken as its id, version or map (the queries are asked again once
+  // it has answered). Measurements never come scrambled.
+  if (dev.m_ScrambleAskedAt != 0 && cmd != kCmdScramble && cmd != kCmdData) return 0;
   // Data and scrambling-mode frames come as they are; every other frame of
   // a scrambling device is checked, then descrambled.
   if (cmd != kCmdScramble && cmd != kCmdData && dev.m_ScrambleState == 255) {
@@ -192,6 +197,7 @@ int SKVTDecode::decodeChcPoints(const uint8_t* f, KVTDeviceInfo& dev) {
 }
 
 int SKVTDecode::decodeScramble(const uint8_t* f, KVTDeviceInfo& dev) {
+  if (f[2] == 0 || f[3] == 8 || f[3] == 9) dev.m_ScrambleAskedAt = 0;
   if (f[2] == 0) {
     dev.m_ScrambleState = static_cast<uint8_t>(f[3] * 255);
     dev.m_ScrambleKey = f[16];

@@ -233,6 +233,34 @@ void SMonitorDevice::ReopenComs(int n) {
   for (int slot : reopened) askAsChosen(IndexOf(kTransportSerial, slot));
 }
 
+void SMonitorDevice::ForgetSensorsOf(int kind) {
+  const TransportOps* t = TransportOf(kind);
+  for (int slot = 0; t && slot < t->count(*this); ++slot)
+    if (KVTDeviceInfo* d = t->device(*this, slot)) d->ForgetSensor();
+}
+
+std::vector<int> SMonitorDevice::ReadReopenedSensors() {
+  std::vector<int> devices;
+  // A map write under way is not cut short.
+  if (m_Step == kStepWriteMaps) return devices;
+  for (int n = 0; n < GetDeviceCount(); ++n) {
+    KVTDeviceInfo* d = GetDevice(n);
+    if (!d || d->m_Reopened == d->m_ReopenedRead) continue;
+    d->m_ReopenedRead = d->m_Reopened;
+    devices.push_back(n);
+  }
+  if (devices.empty()) return devices;
+  if (m_Step != kStepReadIdVersion) SetStep(kStepReadIdVersion, StepDevices::kKeep);
+  for (int n : devices) {
+    KVTDeviceInfo* d = GetDevice(n);
+    if (!d || d->m_Done) continue;
+    d->ClearTimes();
+    stepState(n).outcome = StepOutcome::kRunning;
+  }
+  RunStep();
+  return devices;
+}
+
 void SMonitorDevice::RescanComs(uint16_t modelCode) {
   // The coordinator's port is not for the serial set to take.
   std::vector<int> held;

@@ -67,6 +67,14 @@ class SMonitorDevice {
   // Step work a device gets without an answer before it is given up (the
   // id-and-version step and the map write).
   static constexpr int kStepTries = 6;
+  // How long a sensor's other answers wait for the answer to a scrambling
+  // command: past it, the sensor does not switch on command and is read as
+  // it sends.
+  static constexpr int kModeWaitSeconds = 3;
+  // Commands a sensor needs to work, sent again once its scrambling is
+  // known when they went out while it was undecided.
+  static constexpr uint8_t kResendDataQuery = 1;
+  static constexpr uint8_t kResendPowerOn = 2;
 
   // `lanPort`: the UDP port of the LAN part (tests use an ephemeral one).
   explicit SMonitorDevice(UsbApi usbApi = RealUsbApi(),
@@ -134,9 +142,18 @@ class SMonitorDevice {
   // ZigBee coordinator; LAN, cloud and file devices stay.
   void CloseAll();
   // Closes and opens again the port of serial device n, or of every serial
-  // device for n = -1; other kinds are skipped. A device opened again is
-  // asked for the operator's scrambling choice.
+  // device for n = -1; other kinds are skipped. A device opened again
+  // forgets its sensor and is asked for the operator's scrambling choice.
   void ReopenComs(int n);
+  // Every device of that kind forgets its sensor (KVTDeviceInfo::
+  // ForgetSensor), as when its place opens again.
+  void ForgetSensorsOf(int kind);
+  // Devices whose place opened again since they were last set to be read
+  // (their record's opening count moved) take part in the id-and-version
+  // step: started when no step runs (the other devices keep their state),
+  // joined when it runs; while a map write runs they wait for its end. The
+  // devices set to be read.
+  std::vector<int> ReadReopenedSensors();
   // Adds every port of the machine for the model; for model 188 every
   // device is then asked for data.
   void RescanComs(uint16_t modelCode);
@@ -163,8 +180,9 @@ class SMonitorDevice {
   int PollCloud(int& devIndex);
   // One LAN message filed under its sender (its frames wait for that
   // device's own read): the sender's index in `devIndex`, or -1. A sender
-  // heard for the first time becomes a device and is asked for the
-  // operator's scrambling choice. Always 0: nothing is decoded here.
+  // heard for the first time becomes a device, is asked for the operator's
+  // scrambling choice and then for its id. Always 0: nothing is decoded
+  // here.
   int PollLan(int& devIndex);
   // One acquisition tick's share of the switched-on transports that bring
   // frames on a stream of their own, in kind order, as their table entries
@@ -233,6 +251,11 @@ class SMonitorDevice {
   MapWriteReport GetMapWriteReport() const;
   bool SendMapPoint(int n, int point);
   bool ReadMapPoint(int n, int point);
+  // Asks device n again for what a calibration needs of it and is not
+  // known: its id, and the points of the map of the type in force that it
+  // has not vouched for (read from it, or echoed with the values written;
+  // the rest follow with the replies). True when every question went out.
+  bool AskSensorAgain(int n);
   // False when all five points of the type in force have a status; else
   // reads the first one without and gives true.
   bool ReadNextMapPoint(int n);
@@ -365,8 +388,27 @@ class SMonitorDevice {
   // Device n asked for the operator's scrambling choice; false without one.
   bool askAsChosen(int n);
   // The devices of that kind from slot `countBefore` on, which its part
-  // added by itself, asked as chosen.
-  void askAddedDevices(int kind, int countBefore);
+  // added by itself, asked as chosen (and, with `askId`, for their id).
+  void askAddedDevices(int kind, int countBefore, bool askId = false);
+  // Whether the sensor's scrambling is still to settle on the operator's
+  // choice (no choice made: nothing to settle).
+  bool modeUndecided(const KVTDeviceInfo& dev) const;
+  // Sends again what went out while device n was undecided.
+  void resendOnMode(int n);
+  // Step 6: whether the sensor's firmware version (with the hardware id),
+  // its id and the map of the type in force are all known.
+  bool sensorFactsKnown(const KVTDeviceInfo& dev) const;
+  // Step 6: asks for each of them not yet known (the map's next point, the
+  // others following with its replies); false when nothing was missing.
+  bool askMissingFacts(int n, const KVTDeviceInfo& dev);
+  // Step 6, an answer came: the device's tries start again, and it is
+  // finished once everything is known; `askAgain` asks for what is missing
+  // at once (its earlier answers could not be read).
+  void continueSensorRead(int n, KVTDeviceInfo& dev, bool askAgain = false);
+  // A map write that did not end with every point confirmed: the points it
+  // cannot vouch for are read back from the sensor, so the record holds
+  // what the sensor holds.
+  void rereadUnconfirmed(int n, KVTDeviceInfo& dev, int type);
   KVTDeviceInfo* enabledDevice(int n);
   static int64_t nowSeconds();
 

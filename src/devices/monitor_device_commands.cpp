@@ -81,7 +81,9 @@ bool SMonitorDevice::SetFrameFormatAll(int format) {
 }
 
 bool SMonitorDevice::AskData(int n) {
-  if (!enabledDevice(n)) return false;
+  KVTDeviceInfo* dev = enabledDevice(n);
+  if (!dev) return false;
+  if (modeUndecided(*dev)) dev->m_ResendOnMode |= kResendDataQuery;
   return sendBuilt(n, m_Decode.BuildQueryData(m_TxBuf));
 }
 
@@ -128,7 +130,9 @@ bool SMonitorDevice::SyncAllZigbeeIds() {
 bool SMonitorDevice::SetPowerState(uint8_t a, uint8_t b, int n) {
   for (int i = 0; i < GetDeviceCount(); ++i) {
     if (n != -1 && i != n) continue;
-    if (!enabledDevice(i)) continue;
+    KVTDeviceInfo* dev = enabledDevice(i);
+    if (!dev) continue;
+    if (a == 1 && b == 1 && modeUndecided(*dev)) dev->m_ResendOnMode |= kResendPowerOn;
     sendBuilt(i, m_Decode.BuildPower(m_TxBuf, a, b));
     platform::SleepMs(2);
   }
@@ -140,9 +144,12 @@ bool SMonitorDevice::SetScrambleMode(uint8_t b2, uint8_t b3, int n) {
   if (!dev) return false;
   if ((b3 != 0 && dev->m_ScrambleState == 255) || (b3 == 0 && dev->m_ScrambleState == 0)) return true;
   if (!m_Decode.BuildScrambleMode(m_TxBuf, b2, b3)) return false;
-  // Undecided until the device answers.
+  // Undecided until the device answers; meanwhile nothing else it sends is
+  // taken as what it says (the codec's gate), for a while.
   dev->m_ScrambleState = 128;
-  return SendCommand(n, m_TxBuf, kTxBufferLen) > 0;
+  const bool sent = SendCommand(n, m_TxBuf, kTxBufferLen) > 0;
+  if (sent && (dev = GetDevice(n)) != nullptr) dev->m_ScrambleAskedAt = nowSeconds();
+  return sent;
 }
 
 int SMonitorDevice::SetScrambleModeAll(uint8_t b2, uint8_t b3) {
@@ -174,11 +181,27 @@ std::vector<int> SMonitorDevice::RepeatScrambleChoice() {
   return asked;
 }
 
-void SMonitorDevice::askAddedDevices(int kind, int countBefore) {
-  if (m_ScrambleChoice < 0) return;
+void SMonitorDevice::askAddedDevices(int kind, int countBefore, bool askId) {
   const TransportOps* t = TransportOf(kind);
   const int count = t ? t->count(*this) : 0;
-  for (int slot = std::max(countBefore, 0); slot < count; ++slot) askAsChosen(IndexOf(kind, slot));
+  for (int slot = std::max(countBefore, 0); slot < count; ++slot) {
+    const int n = IndexOf(kind, slot);
+    askAsChosen(n);
+    if (askId) QueryDeviceInfo(n);
+  }
+}
+
+bool SMonitorDevice::modeUndecided(const KVTDeviceInfo& dev) const {
+  return m_ScrambleChoice >= 0 && dev.m_ScrambleState != (m_ScrambleChoice ? 255 : 0);
+}
+
+void SMonitorDevice::resendOnMode(int n) {
+  KVTDeviceInfo* dev = GetDevice(n);
+  if (!dev || dev->m_ResendOnMode == 0) return;
+  const uint8_t held = dev->m_ResendOnMode;
+  dev->m_ResendOnMode = 0;
+  if (held & kResendDataQuery) AskData(n);
+  if (held & kResendPowerOn) SetPowerState(1, 1, n);
 }
 
 bool SMonitorDevice::PollSensor2191() {

@@ -50,7 +50,7 @@ int SMonitorDevice::ReadDeviceData(int n, uint8_t* buffer, int capacity) {
   // A LAN read files whatever message comes, a new sender's too.
   const int before = t->count(*this);
   const int r = t->read(*this, *dev, buffer, capacity);
-  askAddedDevices(t->kind, before);
+  askAddedDevices(t->kind, before, true);
   return r;
 }
 
@@ -97,7 +97,8 @@ int SMonitorDevice::PollLan(int& devIndex) {
   devIndex = -1;
   const int before = m_Ethernet.GetDeviceCount();
   m_Ethernet.ReadData(devIndex);
-  askAddedDevices(kTransportEthernet, before);
+  // Asked for its id as a new node is, so it is known by name.
+  askAddedDevices(kTransportEthernet, before, true);
   return 0;
 }
 

@@ -18,7 +18,9 @@ void SMonitorDevice::finishStep(int n, KVTDeviceInfo& dev, StepOutcome outcome) 
   dev.m_StepDone = 1;
   StepState& st = stepState(n);
   st.outcome = outcome;
+  const bool wrote = st.write.active;
   st.write.active = false;
+  if (wrote && outcome != StepOutcome::kDone) rereadUnconfirmed(n, dev, st.write.type);
 }
 
 StepOutcome SMonitorDevice::GetStepOutcome(int n) const {
@@ -44,6 +46,10 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
                           m_StepStates[size_t(n)].write.type != 0 && !m_StepStates[size_t(n)].write.active;
   uint8_t statusBefore[kMapTypeRows][kCalMapPoints];
   if (writeEnded) std::memcpy(statusBefore, dev->m_MapStatus, sizeof statusBefore);
+  // A scrambling command that no answer followed: the sensor does not
+  // switch on command, and what it sends is read as it comes.
+  if (dev->m_ScrambleAskedAt != 0 && nowSeconds() - dev->m_ScrambleAskedAt > kModeWaitSeconds)
+    dev->m_ScrambleAskedAt = 0;
   const int r = m_Decode.Decode(frame, length, *dev);
   if (r != kvt::kReplyData && n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(frame, length), "-R:");
 
@@ -66,7 +72,7 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
         return kvt::kReplyInfo;
       }
       if (s == kStepReadNameMapsVersion) ReadMapPoint(n, 0);
-      else if (s == kStepReadIdVersion) QueryVersion(n);
+      else if (s == kStepReadIdVersion) continueSensorRead(n, *dev);
       break;
     case kvt::kReplyMapEcho:
       // The codec passes a write echo only while maps are being written; a
@@ -81,6 +87,7 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
       if (ReadNextMapPoint(n)) return kvt::kReplyMapPoint;
       if (s == kStepReadNameMapsVersion) QueryVersion(n);
       else if (s == kStepReadMaps) finishStep(n, *dev, StepOutcome::kDone);
+      else if (s == kStepReadIdVersion) continueSensorRead(n, *dev);
       break;
     case kvt::kReplySettings:
       if ((byte(2) == 1 && s == kStepInit) || s == kStepReadNameMapsVersion) {
@@ -93,12 +100,15 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
         SendInfoFollowUp(n);
         return kvt::kReplyVersion;
       }
-      // The version is what both steps wait for.
-      if ((s == kStepReadNameMapsVersion || s == kStepReadIdVersion) && !dev->m_StepDone)
-        finishStep(n, *dev, StepOutcome::kDone);
+      if (s == kStepReadNameMapsVersion && !dev->m_StepDone) finishStep(n, *dev, StepOutcome::kDone);
+      else if (s == kStepReadIdVersion) continueSensorRead(n, *dev);
       break;
     case kvt::kReplyScramble:
       if (byte(2) == 1 && byte(3) == 9 && s == kStepInit) finishStep(n, *dev, StepOutcome::kDone);
+      // Its mode is known now: what went out while it was undecided goes
+      // again, in the form it reads, and the step asks again at once.
+      resendOnMode(n);
+      if ((dev = GetDevice(n)) != nullptr && s == kStepReadIdVersion) continueSensorRead(n, *dev, true);
       break;
     case kvt::kReplyBadScramble:
       SetScrambleMode(0, 0, n);
@@ -119,7 +129,10 @@ void SMonitorDevice::SetStep(BatchStep step, StepDevices devices) {
   m_StepStates.clear();
   for (int n = 0; n < GetDeviceCount(); ++n) {
     KVTDeviceInfo* d = GetDevice(n);
-    if (!d || d->m_Done) continue;
+    if (!d) continue;
+    // Every device is read afresh: none waits to be read again.
+    if (step == kStepReadIdVersion) d->m_ReopenedRead = d->m_Reopened;
+    if (d->m_Done) continue;
     d->ClearTimes();
     if (step != kStepNone) stepState(n).outcome = StepOutcome::kRunning;
   }
@@ -174,15 +187,12 @@ bool SMonitorDevice::StepDevice(int n) {
       break;
     case kStepReadIdVersion: {
       ++dev->m_StepRetry;
-      bool sent = false;
-      if (!dev->m_VersionKnown) sent = QueryVersion(n);
-      if (dev->m_StepRetry >= kStepTries) {
-        // Asked on this last try too; a late answer still fills the record.
-        finishStep(n, *dev, dev->m_VersionKnown ? StepOutcome::kDone : StepOutcome::kGaveUp);
-        return sent;
-      }
-      if (!dev->m_VersionKnown) return true;
-      break;
+      if (sensorFactsKnown(*dev)) break;
+      askMissingFacts(n, *dev);
+      // Asked on this last try too; a late answer still fills the record.
+      if ((dev = GetDevice(n)) != nullptr && dev->m_StepRetry >= kStepTries)
+        finishStep(n, *dev, StepOutcome::kGaveUp);
+      return true;
     }
     default:
       break;
@@ -216,8 +226,48 @@ int SMonitorDevice::GetStepResult() {
       if (!stepState(n).write.active) finishStep(n, *d, StepOutcome::kNone);
       else StepDevice(n);
     }
+  } else if (s == kStepReadIdVersion) {
+    // A sensor that sends no measurements is asked again once its interval
+    // passed, and given up after its tries, as one that does.
+    for (int n = 0; n < count; ++n)
+      if (Unfinished(GetDevice(n))) StepDevice(n);
   }
   for (int n = 0; n < count; ++n)
     if (Unfinished(GetDevice(n))) return -1;
   return s;
+}
+
+bool SMonitorDevice::sensorFactsKnown(const KVTDeviceInfo& dev) const {
+  if (!dev.m_VersionKnown) return false;
+  // Another maker's sensor has a name of its model, and neither ids nor
+  // maps to read.
+  if (dev.m_Family >= 256) return true;
+  const int row = KVTDeviceInfo::MapTypeIndex(m_MapType);
+  if (!dev.m_IdKnown) return false;
+  if (row < 0) return true;
+  for (uint8_t st : dev.m_MapStatus[row])
+    if (st == 0) return false;
+  return true;
+}
+
+bool SMonitorDevice::askMissingFacts(int n, const KVTDeviceInfo& dev) {
+  const bool ownProtocol = dev.m_Family < 256;
+  const bool id = ownProtocol && !dev.m_IdKnown, version = !dev.m_VersionKnown;
+  // The id first, the version after it: its reply, with the longer
+  // hardware id, comes last and names the map files as at start-up.
+  if (id) QueryDeviceInfo(n);
+  if (version) QueryVersion(n);
+  // The rest of the map follows point by point with the replies.
+  const bool map = ownProtocol && ReadNextMapPoint(n);
+  return id || version || map;
+}
+
+void SMonitorDevice::continueSensorRead(int n, KVTDeviceInfo& dev, bool askAgain) {
+  if (!Unfinished(&dev)) return;
+  // It answers: its tries start again. What is still missing was asked by
+  // the try that this answers, unless the answers before it could not be
+  // read (`askAgain`).
+  dev.m_StepRetry = 0;
+  if (sensorFactsKnown(dev)) finishStep(n, dev, StepOutcome::kDone);
+  else if (askAgain) askMissingFacts(n, dev);
 }

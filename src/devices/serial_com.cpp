@@ -137,9 +137,9 @@ bool LPSTDCom::CheckLost() {
 
 bool LPSTDCom::ReopenCom(int language) {
   CloseCom();
-  // Another sensor may answer on the port now: whether it scrambles is
-  // unknown until it says.
-  m_Info.m_ScrambleState = 128;
+  // Another sensor may answer on the port now: nothing it has not said
+  // since is known of it.
+  m_Info.ForgetSensor();
   platform::SleepMs(500);
   if (OpenCom(m_Port, language)) return true;
   // Its device is not there (or not usable): lost until it opens again.

@@ -44,7 +44,8 @@ class LPSTDCom {
   // Closes the port on purpose: it is no longer lost either.
   void CloseCom();
   // Close, wait 500 ms, open the same number again. A port that cannot be
-  // opened again is lost. The device's scrambling is undecided afterwards.
+  // opened again is lost. The record forgets the sensor it knew there
+  // (KVTDeviceInfo::ForgetSensor): another one may answer now.
   bool ReopenCom(int language);
   // Applies the four line setting indexes; an index outside its table keeps
   // the value in force. False when the port refuses a value.

@@ -23,10 +23,10 @@ bool SZigbeeCom::Open(int portNumber) {
   m_Port.CheckLost();
   const bool wasOpen = m_Port.IsOpened() && m_Port.PortNumber() == portNumber;
   if (!m_Port.OpenCom(portNumber, 1)) return false;
-  // Nodes may have been swapped while nobody listened: whether they
-  // scramble is unknown until they say.
+  // Nodes may have been swapped while nobody listened: nothing is known of
+  // the sensor at an address until it says it again.
   if (!wasOpen)
-    for (SZigbeeDevice& d : m_Devices) d.m_Info.m_ScrambleState = 128;
+    for (SZigbeeDevice& d : m_Devices) d.m_Info.ForgetSensor();
   m_Coordinator.m_TransportKey = static_cast<uint32_t>(portNumber);
   m_Active = 1;
   return true;

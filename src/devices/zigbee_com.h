@@ -30,7 +30,7 @@ class SZigbeeCom {
   // Opens the coordinator on the numbered port. Already open on that
   // number: true, the port is kept. On failure the operator is told, the
   // result is false and the coordinator stays closed. Opened anew, its
-  // nodes' scrambling is undecided.
+  // nodes forget their sensors (KVTDeviceInfo::ForgetSensor).
   bool Open(int portNumber);
   // Closes the port; the devices stay listed. True.
   bool Close();

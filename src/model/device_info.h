@@ -28,6 +28,7 @@ enum DeviceTransport : int {
 };
 
 inline constexpr int kMaxPending = 1023;   // sequence numbers held at most
+inline constexpr uint8_t kMapStatusRead = 1;  // a map point read from the device
 
 // The name another maker's sensor is shown by, which its model gives it;
 // null for every model whose sensors report an id of their own.
@@ -105,6 +106,10 @@ class KVTDeviceInfo : public KVTSensorFacts {
   bool SetPointStatusIf(int code, int point, uint32_t sent, uint32_t echoed);
   int GetMapStatusCount(int code) const;
   bool IsMapComplete(int code) const;
+  // Every point of the map of that type is what the sensor holds: read
+  // from it, or echoed by it with the values written (the channel map's
+  // own received states count too). False for codes without a status row.
+  bool IsMapRead(int code) const;
   std::string GetMapText(int code, int point) const;
 
   // Writes the six maps to path + GetMapFileId() + extension, in the order
@@ -167,6 +172,8 @@ class KVTDeviceInfo : public KVTSensorFacts {
   // ForgetSensor): whoever keeps something of the sensor beside the record
   // compares it to know when to forget theirs.
   uint32_t m_Reopened = 0;
+  // The opening count whose sensor the device manager has set out to read.
+  uint32_t m_ReopenedRead = 0;
   // What a received frame reads or writes.
   int32_t m_DevNo = 0;
   uint32_t m_RxBytes = 0, m_RxFrames = 0;

@@ -91,6 +91,16 @@ bool KVTDeviceInfo::IsMapComplete(int code) const {
   return true;
 }
 
+bool KVTDeviceInfo::IsMapRead(int code) const {
+  const int row = MapTypeIndex(code);
+  if (row < 0) return false;
+  for (uint8_t s : m_MapStatus[row]) {
+    const bool chc = code == kMapCHC && (s == 6 || s == 7);
+    if (s != kMapStatusRead && s != EchoedStatus(code, true) && !chc) return false;
+  }
+  return true;
+}
+
 std::string KVTDeviceInfo::GetMapText(int code, int point) const {
   const CalMap* map = GetMap(code);
   if (!map || point < 0 || point >= kCalMapPoints) return "NULL";

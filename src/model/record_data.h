@@ -95,6 +95,16 @@ float SRecordData_GetNoise(const SRecordData* s, int channel);
 void SRecordData_SetDeviceType(SRecordData* s, int modelCode);
 
 bool SRecordData_AppendRecord(SRecordData* s, SAirData record);
+// Ranges of records [first, end) of a store, cut to what it holds.
+// A new store holding copies of them, with the store's step, device and
+// sensor type and the date-time its first copy was stored; null when the
+// range is empty or memory ran out.
+SRecordData* SRecordData_CopyRange(const SRecordData* s, int first, int end);
+// Takes them out: the later records move down into their place.
+void SRecordData_RemoveRange(SRecordData* s, int first, int end);
+// Empties them where they are (all-zero records), so every later record
+// keeps its index.
+void SRecordData_ZeroRange(SRecordData* s, int first, int end);
 bool SRecordData_AppendValue(SRecordData* s, uint16_t value, int channel);
 void SRecordData_Clear(SRecordData* s);
 

@@ -47,12 +47,13 @@ class CalibrationTest : public FormMainTest {
   }
 
   // A window with `models.size()` serial sensors (ports 20..), each with an
-  // id of its own that the window has read; map type 2 in force,
-  // acquisition running.
+  // id of its own and its PM2.5 map (map type 2 in force) that the window
+  // has read; acquisition running.
   TFormMain& bench(const std::vector<uint8_t>& models) {
     TFormMain& w = make();
     openReadSensors(models, 20, 0x1A, 0x20);
-    w.m_MonitorDevice->m_MapType = 2;
+    EXPECT_EQ(w.m_MonitorDevice->m_MapType, 2);
+    EXPECT_TRUE(readSensors());
     w.N18Click();  // "开始采集"
     rec.clear();
     return w;
@@ -429,7 +430,9 @@ TEST_F(CalibrationTest, CompletionMessageByMapType) {
     w.CheckBoxPM25AndPM10->blockSignals(true);
     w.CheckBoxPM25AndPM10->setChecked(c.both);
     w.CheckBoxPM25AndPM10->blockSignals(false);
-    md.m_MapType = c.type;
+    // The display mode puts the type in force; its map is read.
+    md.SetMapType(c.type);
+    ASSERT_TRUE(tickUntil([&] { return md.GetDevice(0)->IsMapRead(c.type); }));
     w.LabelTaskInfo1->setText("before");
     const size_t logBefore = md.Log().Size();
     rec.clear();

@@ -144,6 +144,20 @@ class FormMainTest : public ::testing::Test {
     }));
   }
 
+  // Every device's firmware version, id and map of the type in force read
+  // as the window reads a sensor it opens (the id-and-version step); true
+  // once every device's map is read.
+  bool readSensors() {
+    SMonitorDevice& md = *form->m_MonitorDevice;
+    form->StartBatchStep(kStepReadIdVersion);
+    md.RunStep();
+    return tickUntil([&] {
+      for (int n = 0; n < md.GetDeviceCount(); ++n)
+        if (!md.GetDevice(n)->IsMapRead(md.m_MapType)) return false;
+      return md.GetStep() == kStepNone;
+    });
+  }
+
   // Lets every sensor answer what it was sent.
   void pollSensors() {
     for (auto& s : sensors) s->sim.poll();

@@ -161,6 +161,7 @@ TEST_F(FormMainTest, ClosingSwitchesScramblingOffBeforeTheSettingsAreSaved) {
   writeComList({"//00,120,VXA120激光传感器", "03,120,VXA120激光传感器"});
   writeIni("Set", "m_DataNoOld", 500);
   TFormMain& w = make();
+  EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_DataNo, 600u);
   w.FormShow();
   ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 1);
   KVTDeviceInfo* dev = w.m_MonitorDevice->GetDevice(0);
@@ -181,7 +182,6 @@ TEST_F(FormMainTest, ClosingSwitchesScramblingOffBeforeTheSettingsAreSaved) {
     requestSeenAtPause = s.sim.commands().size() > before && s.sim.commands().back()[1] == 0xC6;
     savedAtPause = readIni("Set", "m_DataNoOld");
   };
-  EXPECT_EQ(w.m_MonitorDevice->m_Decode.m_DataNo, 600u);
   w.m_MonitorDevice->m_Decode.m_DataNo = 777;  // as after some map writes
   w.FormClose();
   EXPECT_TRUE(requestSeenAtPause);

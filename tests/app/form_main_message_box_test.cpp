@@ -39,12 +39,12 @@ class MessageBoxTest : public FormMainTest {
     FormMainTest::TearDown();
   }
 
-  // Two sensors whose ids the window has read; then the window's timer
-  // ticks every few milliseconds and the boxes are real ones.
+  // Two sensors whose ids and PM2.5 maps the window has read; then the
+  // window's timer ticks every few milliseconds and the boxes are real ones.
   TFormMain& bench() {
     TFormMain& w = make();
     openReadSensors({240, 240}, 20, 0x1A, 0x20);
-    w.m_MonitorDevice->m_MapType = 2;
+    EXPECT_TRUE(readSensors());
     w.ButtonScaleCalibrate->setEnabled(true);
     rec.clear();
 

@@ -66,6 +66,8 @@ class RelayTest : public FormMainTest {
     writeComList({"//00,240,x", "03,240,VXL240激光检测仪", "07,2198,继电器"});
     make().MnUsbLibInitClick();
     EXPECT_EQ(form->m_MonitorDevice->GetDeviceCount(), 1);
+    // Read as it opened (its id decides its reference mark).
+    EXPECT_TRUE(tickUntil([&] { return form->m_MonitorDevice->GetStep() == kStepNone; }));
     return sensor;
   }
 

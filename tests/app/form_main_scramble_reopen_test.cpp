@@ -188,7 +188,8 @@ TEST_P(ReplugScrambleTest, TheNewcomerIsToldTheChoiceAndCalibrates) {
   EXPECT_EQ(md.GetDevice(0)->m_ScrambleKey, 0x33);
   EXPECT_TRUE(toldFirst(fresh, c.on));
 
-  md.m_MapType = 2;
+  // Its map is read as it is opened.
+  ASSERT_TRUE(rounds([&] { return md.GetDevice(0)->IsMapRead(2) && md.GetStep() == kStepNone; }));
   md.m_CurrentDevice = 0;
   w.EditOldPM25->setText("100");
   w.EditNewPM25->setText("120");

@@ -338,8 +338,9 @@ TEST_F(MonitorThWriteTest, WriteThatKeepsTheOffsetsConfirmsAndFinishes) {
       {220, {0x85, 0xC8, 0xF0, 0xC8}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
       {0, {0x02, 97, 0x81, 101}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
       {1, {0x00, 100, 5, 100}, SimSensor::Behaviour::Normal, StepOutcome::kDone, "66666"},
-      // ST comes back one higher than the device reported it.
-      {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Wrong, StepOutcome::kMismatch, "60666"},
+      // ST comes back one higher than the device reported it: the map is
+      // read back, and holds what the device holds.
+      {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Wrong, StepOutcome::kMismatch, "66666"},
       {220, {0xFE, 100, 3, 98}, SimSensor::Behaviour::Silent, StepOutcome::kGaveUp, "00000"},
   };
   const size_t count = std::size(cases);

@@ -41,8 +41,10 @@ struct EchoRow {
   StepOutcome outcome;
   bool confirmed;    // in the report's confirmed list, else in its failed list
   bool echoedOther;  // a failure: other values came back (else: no answer)
-  std::array<int, 5> status;  // point statuses at the end (2: confirmed)
+  std::array<int, 5> status;  // point statuses at the end (2: confirmed, 1: read back)
   std::array<int, 5> writes;  // writes of each point the sensor received
+  // Points read back once the write ended: those it could not vouch for.
+  std::vector<int> reads;
 };
 void PrintTo(const EchoRow& row, std::ostream* os) { *os << row.name; }
 
@@ -51,7 +53,7 @@ const EchoRow kRows[] = {
     // device its tries back, so the write completes.
     {"AnswersEveryPointOnItsLastTry",
      [](int, int write) { return write == kTries ? std::vector<Echo>{{write, true}} : std::vector<Echo>{}; },
-     false, StepOutcome::kDone, true, false, {2, 2, 2, 2, 2}, {kTries, kTries, kTries, kTries, kTries}},
+     false, StepOutcome::kDone, true, false, {2, 2, 2, 2, 2}, {kTries, kTries, kTries, kTries, kTries}, {}},
     // Point 1's first write is answered late, after its repeat, and with
     // stale values; the repeat's good echo follows and puts it right.
     {"GoodRepeatEchoClearsAnEarlierMismatch",
@@ -60,12 +62,13 @@ const EchoRow kRows[] = {
        if (write == 1) return std::vector<Echo>{};
        return std::vector<Echo>{{1, false}, {write, true}};
      },
-     false, StepOutcome::kDone, true, false, {2, 2, 2, 2, 2}, {1, 2, 1, 1, 1}},
-    // Point 4 is never answered in time; its echo after the device was
-    // given up changes nothing.
+     false, StepOutcome::kDone, true, false, {2, 2, 2, 2, 2}, {1, 2, 1, 1, 1}, {}},
+    // Point 4 is never answered in time: the device is given up and asked
+    // what it holds there (it never took the new value); the echo that
+    // comes after changes nothing.
     {"EchoAfterGiveUpIsIgnored",
      [](int point, int write) { return point < 4 ? std::vector<Echo>{{write, true}} : std::vector<Echo>{}; },
-     true, StepOutcome::kGaveUp, false, false, {2, 2, 2, 2, 0}, {1, 1, 1, 1, kTries}},
+     true, StepOutcome::kGaveUp, false, false, {2, 2, 2, 2, 1}, {1, 1, 1, 1, kTries}, {4}},
 };
 
 class MapEchoTest : public MonitorTest, public ::testing::WithParamInterface<EchoRow> {
@@ -137,7 +140,14 @@ TEST_P(MapEchoTest, ReportAndStatusFollowTheEchoes) {
     EXPECT_EQ(dev->m_MapStatus[0][p], row.status[size_t(p)]) << "point " << p;
     EXPECT_EQ(writes[p].size(), size_t(row.writes[size_t(p)])) << "point " << p;
   }
-  EXPECT_EQ(PointsOf(*sims[0], 0xA9).size(), 0u);  // the chain reads nothing back
+  // The chain reads nothing back; a write that failed reads back what it
+  // cannot vouch for, so the record holds what the sensor holds.
+  EXPECT_EQ(PointsOf(*sims[0], 0xA9), row.reads);
+  const CalMap* map = dev->GetMap(2);
+  for (int p = 0; p < 5; ++p) {
+    EXPECT_EQ(map->pt[p].x, sims[0]->maps[2][size_t(p)].first) << "point " << p;
+    EXPECT_EQ(map->pt[p].y, sims[0]->maps[2][size_t(p)].second) << "point " << p;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MapEchoTest, ::testing::ValuesIn(kRows),

@@ -538,3 +538,63 @@ TEST(RecordStore, SmoothChannelKeepsWholeTenthsOfFloatMeans) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> Pm25Of(const SRecordData* s) {
+  std::vector<int> v;
+  for (int i = 0; s && i <= s->m_LastIndex; ++i) v.push_back(s->m_Records[i].m_PM25);
+  return v;
+}
+
+}  // namespace
+
+// A store's ranges copied out, taken out and emptied in place; ranges past
+// what the store holds are cut to it.
+TEST(RecordDataRanges, CopyRemoveAndEmptyKeepEveryOtherRecord) {
+  struct Case {
+    const char* what;
+    int first, end;
+    std::vector<int> copied, afterRemove, afterZero;
+  } cases[] = {
+      {"front", 0, 2, {1, 2}, {3, 4, 5}, {0, 0, 3, 4, 5}},
+      {"middle", 1, 3, {2, 3}, {1, 4, 5}, {1, 0, 0, 4, 5}},
+      {"past the end", 3, 9, {4, 5}, {1, 2, 3}, {1, 2, 3, 0, 0}},
+      {"empty", 2, 2, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+  };
+  platform::FakeClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store a = NewStore(), b = NewStore();
+    a->m_StepSeconds = b->m_StepSeconds = 2;
+    a->m_DeviceType = 220;
+    for (int v = 1; v <= 5; ++v) {
+      AddSample(a.get(), Tagged(uint32_t(v)));
+      AddSample(b.get(), Tagged(uint32_t(v)));
+    }
+    const double start = a->m_StartTime;
+    ASSERT_NE(start, 0);
+    Store copy(SRecordData_CopyRange(a.get(), c.first, c.end));
+    EXPECT_EQ(Pm25Of(copy.get()), c.copied);
+    if (copy) {
+      EXPECT_EQ(copy->m_StepSeconds, 2u);
+      EXPECT_EQ(copy->m_DeviceType, 220);
+      EXPECT_DOUBLE_EQ(copy->m_StartTime, start + 2.0 * c.first / 86400.0);
+      ExpectInvariants(copy.get());
+    }
+    SRecordData_RemoveRange(a.get(), c.first, c.end);
+    EXPECT_EQ(Pm25Of(a.get()), c.afterRemove);
+    ExpectInvariants(a.get());
+    SRecordData_ZeroRange(b.get(), c.first, c.end);
+    EXPECT_EQ(Pm25Of(b.get()), c.afterZero);
+    EXPECT_DOUBLE_EQ(b->m_StartTime, start);
+  }
+  // Taken from the front, the trace starts later; a new record follows on.
+  Store a = NewStore();
+  for (int v = 1; v <= 3; ++v) AddSample(a.get(), Tagged(uint32_t(v)));
+  const double start = a->m_StartTime;
+  SRecordData_RemoveRange(a.get(), 0, 2);
+  EXPECT_DOUBLE_EQ(a->m_StartTime, start + 2.0 / 86400.0);
+  EXPECT_EQ(AddSample(a.get(), Tagged(9)), 1);
+  EXPECT_EQ(Pm25Of(a.get()), (std::vector<int>{3, 9}));
+}
