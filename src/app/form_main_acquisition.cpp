@@ -257,6 +257,10 @@ bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
     }
     const int step = std::max<int>(1, static_cast<int>(s->m_StepSeconds));
     if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return true;
+    // An empty row of timed recording is no reading: its zeros would pull
+    // the mean down.
+    for (int i = start / step; i < end / step; ++i)
+      if (SRecordData_IsEmptyRecord(s, i)) return true;
   }
   return false;
 }

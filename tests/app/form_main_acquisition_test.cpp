@@ -458,6 +458,32 @@ TEST_F(AcquisitionTest, TimedRecordingGivesEveryDeviceARowAtEachFiring) {
   EXPECT_EQ(w.LabelTimedRecording->text().toStdString(), "");
 }
 
+// Empty rows are no readings: a device without a sample of its own never
+// drags the automatic stop's average down; once its rows fill the window
+// the stop works on their mean.
+TEST_F(AcquisitionTest, EmptyRowsOfTimedRecordingNeverStopTheFan) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(2);
+  w.CheckBoxAvgBD->setChecked(true);
+  w.EditStopBDPM25->setText("100");
+  w.CheckBoxAutoStopFan->setChecked(true);
+  w.EditTimeMSCount->setText("1000");
+  w.CheckBoxTimeMSCount->setChecked(true);
+  w.LiveStore(0)->m_Current.m_PM25 = 800;
+  w.HandleDeviceReply(0, 165);
+  for (int k = 0; k < 12; ++k) w.TimerRecordTimer();
+  w.Timer1Timer();
+  ASSERT_GE(w.m_MinDataCount, 10);
+  EXPECT_TRUE(w.CheckBoxAutoStopFan->isChecked());  // 80 and "0" are no mean of 40
+
+  w.LiveStore(1)->m_Current.m_PM25 = 800;
+  w.HandleDeviceReply(1, 165);
+  for (int k = 0; k < 12; ++k) w.TimerRecordTimer();
+  w.Timer1Timer();
+  EXPECT_FALSE(w.CheckBoxAutoStopFan->isChecked());  // 80 < 100
+}
+
 // Timed recording takes the current sample of each sensor that records
 // live; an opened recording and an analysis result stay as they were, in
 // memory and in the files "保存所有到文件数据目录" writes.
