@@ -141,16 +141,39 @@ class TFormMain : public QMainWindow {
   // Records the slot's current sample; adds it to the curves when stored.
   // False for a device without a slot.
   bool RecordSample(int i);
-  // Every sensor's store (lost or not) goes on from the same index:
-  // m_LastIndex := value (its count follows), 2 ms apart. Recordings and
-  // computed results keep their records.
-  void SetAllChannelsMode(int lastIndex);
-  // The sensors a timed-recording firing waits for: not lost, and without
-  // a sample of their own since their entry was made.
-  std::vector<int> TimedRecordingWaitsFor() const;
-  // Says in the status bar which of them it waits for (LabelTimedRecording;
-  // empty when none).
-  void ShowTimedRecordingWait(const std::vector<int>& waiting);
+
+  // Timed recording keeps every sensor's live store (lost or not) on one
+  // index: row k of each is firing k. A store is never cut to get there;
+  // a shorter one gets empty rows (all-zero records, SRecordData_PadTo).
+  //
+  // Brings device n's live store to the common index (m_TimedIndex): empty
+  // rows up to it, added to its curve too, and the timed step. Call it on
+  // every road that makes a sensor's store anew or empties it while timed
+  // recording is on, right after, so that its next row lands on the
+  // firing's index. Nothing while timed recording is off, for a device
+  // that is not a sensor (a recording, a computed result) or has no store,
+  // and for a store already as long (a longer one raises the index for
+  // all at the next firing). False only when the store could not take the
+  // rows (no memory); it is tried again at every firing.
+  bool BringLiveStoreToTimedIndex(int n);
+  // Raises the common index to the longest sensor store, then brings every
+  // sensor's store to it, `pauseMs` after each.
+  void AlignTimedRecordingStores(int pauseMs = 0);
+  // Switching timed recording on: every sensor's store goes on from the
+  // length of the longest, 2 ms apart. Recordings and computed results
+  // keep their records.
+  void SetAllChannelsMode();
+  // The sensors without a sample of their own since their entry was made
+  // (lost ones too): timed recording gives them empty rows.
+  std::vector<int> TimedRecordingUnsampled() const;
+  // Says in the status bar which of them have no sample yet
+  // (LabelTimedRecording; empty when none).
+  void ShowTimedRecordingEmptyRows(const std::vector<int>& unsampled);
+  // The index the next timed-recording firing writes in every sensor's
+  // store, and the step (seconds) their records stand for; kept while
+  // timed recording is on.
+  int32_t m_TimedIndex = 0;
+  uint32_t m_TimedStep = 1;
   // Tells the operator once that devices beyond the slots are not drawn.
   void NoteSlotOverflow();
   // Shows the LAN frames the socket dropped and the messages thrown away
@@ -322,8 +345,8 @@ class TFormMain : public QMainWindow {
   // away (" 程序丢弃=" and the count) and whether the device cap is
   // reached; always shown whole.
   QLabel* LabelLanDrops = nullptr;
-  // Beside the panels while timed recording waits for a sensor's first
-  // sample: which one (empty otherwise).
+  // Beside the panels while timed recording gives sensors without a sample
+  // of their own empty rows: which ones (empty otherwise).
   QLabel* LabelTimedRecording = nullptr;
   QPlainTextEdit* MemoCommMonitor = nullptr;
   QCheckBox* CheckBoxCommMonitorRefresh = nullptr;
@@ -447,6 +470,9 @@ class TFormMain : public QMainWindow {
   void AddSeriesPoint(double value, platform::ChartSeries* series, platform::Rgb colour);
   void AddPointToSeries(int n, double value, int channel, const std::string& label);
   void AddRecordToCurves(int n, int index, int mode);
+  // Records from .. to-1 of device n's live store, as AddRecordToCurves
+  // adds each.
+  void AddRecordsToCurves(int n, int from, int to, int mode);
   void AddMultiParamPoints(int n, const SAirData& sample, int mode);
   void AddHistoryPoint(int n, const SRecordData* store, int index);
   void ShowCurves(int mode);

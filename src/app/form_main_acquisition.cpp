@@ -50,6 +50,8 @@ void TFormMain::MnUsbLibInitClick() {
   FollowReopenedPlaces();
   // Before anything asks the sensors opened here for their names.
   md.RepeatScrambleChoice();
+  // The sensors opened here start at the timed-recording index.
+  AlignTimedRecordingStores();
   RefreshDeviceList();
   ShowLostDevices();
   if (m_ModelIndex == 4) Mn420PowerOnClick();
@@ -142,6 +144,9 @@ void TFormMain::Timer1Timer() {
   }
   // Then ZigBee nodes, LAN messages and cloud packets, each its share.
   md.DrainTransports([this](int dev, int code) { HandleQueuedReply(dev, code); });
+  // Sensors heard for the first time (LAN senders, ZigBee nodes) start at
+  // the timed-recording index.
+  AlignTimedRecordingStores();
   if (md.GetDeviceCount() > kSlots) NoteSlotOverflow();
   ShowLostDevices();
 
@@ -260,6 +265,10 @@ bool TFormMain::AutoStopWindowRefused(int start, int end, int channel) {
     }
     const int step = std::max<int>(1, static_cast<int>(s->m_StepSeconds));
     if (SRecordData_GetAvg(s, channel, start / step, end / step) < 0) return true;
+    // An empty row of timed recording is no reading: its zeros would pull
+    // the mean down.
+    for (int i = start / step; i < end / step; ++i)
+      if (SRecordData_IsEmptyRecord(s, i)) return true;
   }
   return false;
 }
@@ -507,6 +516,9 @@ void TFormMain::OnDevicesRenumbered(const DeviceRemap& map) {
   RefreshDeviceList();
   for (int row : selected)
     if (QListWidgetItem* it = ListBoxUsbDeviceName->item(row)) it->setSelected(true);
+  // Fresh entries (a device reopened, e.g. USB) start at the
+  // timed-recording index.
+  AlignTimedRecordingStores();
   // The curves are drawn again from the stores that moved.
   if (m_ViewKind == app::kViewLiveCurves) ShowCurves(m_DisplayMode);
 }
@@ -625,7 +637,7 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   if (!CheckBoxTimeMSCount->isChecked()) {
     m_RecordInterval = -1;
     TimerRecord->SetEnabled(false);
-    ShowTimedRecordingWait({});
+    ShowTimedRecordingEmptyRows({});
     return;
   }
   int ms = 0;
@@ -645,55 +657,70 @@ void TFormMain::CheckBoxTimeMSCountClick() {
   TimerRecord->SetInterval(ms);
   TimerRecord->SetEnabled(true);
   CheckBoxAutoAdd->setChecked(false);
-  SetAllChannelsMode(m_MinDataCount - 1);
   // A record of less than a second still takes one second of the time axis.
-  const uint32_t step = static_cast<uint32_t>(std::max(1, ms / 1000));
+  m_TimedStep = static_cast<uint32_t>(std::max(1, ms / 1000));
+  SetAllChannelsMode();
   SMonitorDevice& md = *m_MonitorDevice;
   for (int n = 0; n < md.GetDeviceCount(); ++n) {
-    SRecordData* s = LiveStore(n);
-    if (s && md.IsSensor(n)) s->m_StepSeconds = step;
     // Asking whether the id is settled marks nothing: a device marked bad
     // takes no part in map writes, and only the operator marks one.
     if (md.HasDeviceId(n)) UpdateDeviceListItem(n);
   }
+  ShowTimedRecordingEmptyRows(TimedRecordingUnsampled());
   ShowCurves(app::kModeCurrent);
 }
 
-void TFormMain::SetAllChannelsMode(int lastIndex) {
-  const int count = m_MonitorDevice->GetDeviceCount();
+void TFormMain::SetAllChannelsMode() {
+  // Cutting the longer stores back would lose records nobody may have
+  // saved: the shorter ones catch up instead.
+  m_TimedIndex = 0;
+  AlignTimedRecordingStores(2);
+}
+
+bool TFormMain::BringLiveStoreToTimedIndex(int n) {
+  if (m_RecordInterval < 0 || !m_MonitorDevice->IsSensor(n)) return true;
+  SRecordData* s = LiveStore(n);
+  if (!s) return true;
+  s->m_StepSeconds = m_TimedStep;
+  const uint32_t from = s->m_Count;
+  if (from >= static_cast<uint32_t>(m_TimedIndex)) return true;
+  if (!SRecordData_PadTo(s, static_cast<uint32_t>(m_TimedIndex))) return false;
+  AddRecordsToCurves(n, static_cast<int>(from), m_TimedIndex, m_DisplayMode);
+  return true;
+}
+
+void TFormMain::AlignTimedRecordingStores(int pauseMs) {
+  if (m_RecordInterval < 0) return;
+  SMonitorDevice& md = *m_MonitorDevice;
+  const int count = std::min(md.GetDeviceCount(), kSlots);
+  for (int n = 0; n < count; ++n)
+    if (const SRecordData* s = LiveStore(n); s && md.IsSensor(n))
+      m_TimedIndex = std::max(m_TimedIndex, static_cast<int32_t>(s->m_Count));
   for (int n = 0; n < count; ++n) {
-    // Recordings and computed results do not go on: they keep every record.
-    // Lost sensors go on with the others: timed recording gives them rows.
-    if (!m_MonitorDevice->IsSensor(n)) continue;
-    if (SRecordData* s = LiveStore(n)) {
-      // Never beyond what the store holds; the count follows the index.
-      const int held = static_cast<int>(s->m_Count);
-      const int last = std::clamp(lastIndex, -1, held - 1);
-      s->m_LastIndex = last;
-      s->m_Count = static_cast<uint32_t>(last + 1);
-    }
-    platform::SleepMs(2);
+    if (!md.IsSensor(n)) continue;
+    BringLiveStoreToTimedIndex(n);
+    if (pauseMs > 0) platform::SleepMs(pauseMs);
   }
 }
 
-std::vector<int> TFormMain::TimedRecordingWaitsFor() const {
+std::vector<int> TFormMain::TimedRecordingUnsampled() const {
   SMonitorDevice& md = *m_MonitorDevice;
-  std::vector<int> waiting;
+  std::vector<int> unsampled;
   const int count = std::min(md.GetDeviceCount(), kSlots);
   for (int n = 0; n < count; ++n) {
     const SDeviceState* st = m_DeviceStates->At(n);
-    if (md.IsSensor(n) && !md.IsDeviceLost(n) && st && !st->sampled) waiting.push_back(n);
+    if (md.IsSensor(n) && st && !st->sampled) unsampled.push_back(n);
   }
-  return waiting;
+  return unsampled;
 }
 
-void TFormMain::ShowTimedRecordingWait(const std::vector<int>& waiting) {
+void TFormMain::ShowTimedRecordingEmptyRows(const std::vector<int>& unsampled) {
   std::string text;
-  if (!waiting.empty()) {
-    const int n = waiting.front();
-    text = "同步记录等待设备" + IntToStr(n + 1) + "（" + m_MonitorDevice->GetDeviceLabel(n) + "）" +
-           (waiting.size() > 1 ? "等" + IntToStr(static_cast<long long>(waiting.size())) + "个设备" : "") +
-           "的第一个数据";
+  if (!unsampled.empty()) {
+    const int n = unsampled.front();
+    text = "同步记录：设备" + IntToStr(n + 1) + "（" + m_MonitorDevice->GetDeviceLabel(n) + "）" +
+           (unsampled.size() > 1 ? "等" + IntToStr(static_cast<long long>(unsampled.size())) + "个设备" : "") +
+           "还没有数据，记为空行";
   }
   if (Utf8(LabelTimedRecording->text()) != text) {
     LabelTimedRecording->setText(Q(text));
@@ -704,14 +731,13 @@ void TFormMain::ShowTimedRecordingWait(const std::vector<int>& waiting) {
 void TFormMain::TimerRecordTimer() {
   SMonitorDevice& md = *m_MonitorDevice;
   FollowReopenedPlaces();
-  // Every store goes on from the same index, so a firing records all or
-  // nothing: it waits until each sensor that can speak has given a sample
-  // of its own (an entry made by "打开设备" holds an empty one until then).
-  // A lost sensor holds nothing back and gets its last sample.
-  const std::vector<int> waiting = TimedRecordingWaitsFor();
-  ShowTimedRecordingWait(waiting);
-  if (!waiting.empty()) return;
+  // No sensor holds a firing back: one that has not given a sample of its
+  // own yet (silent, or lost before its first frame) gets an empty row, a
+  // lost one its last sample.
+  AlignTimedRecordingStores();
+  ShowTimedRecordingEmptyRows(TimedRecordingUnsampled());
   const int count = md.GetDeviceCount();
+  const SRecordData* recorded = nullptr;
   for (int n = 0; n < count; ++n) {
     // Recordings and computed results take no samples: they keep what
     // they hold, as they do when timed recording starts.
@@ -721,8 +747,22 @@ void TFormMain::TimerRecordTimer() {
       NoteSlotOverflow();
       continue;
     }
-    s->m_Current.m_NewFlag = 1;
-    RecordSample(n);
+    const SDeviceState* st = m_DeviceStates->At(n);
+    if (st && st->sampled) {
+      s->m_Current.m_NewFlag = 1;
+      if (!RecordSample(n)) continue;
+    } else {
+      const int at = SRecordData_AddEmptyRecord(s);
+      if (at < 0) continue;
+      AddRecordToCurves(n, at, m_DisplayMode);
+    }
+    if (!recorded || s->m_Count > recorded->m_Count) recorded = s;
+  }
+  // Every store took its row at the same index, so a compaction halved
+  // them all alike: the index and step go on from what they hold.
+  if (recorded) {
+    m_TimedIndex = static_cast<int32_t>(recorded->m_Count);
+    m_TimedStep = recorded->m_StepSeconds;
   }
   md.PollSensor2191();
 }

@@ -346,6 +346,18 @@ void TFormMain::AddRecordToCurves(int n, int index, int mode) {
   RequestChartRefresh();
 }
 
+void TFormMain::AddRecordsToCurves(int n, int from, int to, int mode) {
+  const SRecordData* s = LiveStore(n);
+  if (!s || to <= from) return;
+  try {
+    app::AppendRecords(LiveOf(*this), ContextFor(*this, n, mode), *s, from, to);
+  } catch (const platform::ConvertError& e) {
+    TellConvertError(*this, e);
+    return;
+  }
+  RequestChartRefresh();
+}
+
 void TFormMain::AddMultiParamPoints(int n, const SAirData& sample, int mode) {
   if (mode != app::kModeMultiParam || !IsSlot(n)) return;
   app::AppendMultiParam(LiveOf(*this), ContextFor(*this, n, mode), sample);

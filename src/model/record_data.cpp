@@ -184,17 +184,19 @@ bool SRecordData_Allocate(SRecordData* s, uint32_t n) {
 
 // ---- storing ----
 
-int SRecordData_AddCurrentSample(SRecordData* s, int /*position*/) {
-  if (!s) return -1;
-  if (s->m_Current.m_NewFlag == 0) return -2;
+namespace {
+
+// Stores `r` after the newest record, compacting a full trace first; the
+// index, or -1 when full or without memory.
+int StoreRecord(SRecordData* s, const SAirData& r) {
   if (!EnsureRecords(s)) return -1;
   int64_t i = int64_t{s->m_LastIndex} + 1;
   if (i + 1 > s->m_Capacity) return -1;
   if (i + 1 > kRecordDataCompactAt) {
     // Keep every second record: the trace covers the same time at half the
     // resolution and makes room for as many records again.
-    SAirData* r = s->m_Records;
-    for (uint32_t j = 1; 2 * j < kRecordDataCompactAt; ++j) r[j] = r[2 * j];
+    SAirData* rec = s->m_Records;
+    for (uint32_t j = 1; 2 * j < kRecordDataCompactAt; ++j) rec[j] = rec[2 * j];
     const uint32_t kept = kRecordDataCompactAt / 2;
     SetLast(s, static_cast<int32_t>(kept) - 1);
     s->m_StepSeconds = s->m_StepSeconds > std::numeric_limits<uint32_t>::max() / 2
@@ -204,11 +206,42 @@ int SRecordData_AddCurrentSample(SRecordData* s, int /*position*/) {
   }
   // Compaction keeps record 0, so the trace keeps its start.
   if (i == 0) s->m_StartTime = platform::Now();
-  s->m_Records[i] = s->m_Current;
+  s->m_Records[i] = r;
   SetLast(s, static_cast<int32_t>(i));
+  return static_cast<int>(i);
+}
+
+}  // namespace
+
+int SRecordData_AddCurrentSample(SRecordData* s, int /*position*/) {
+  if (!s) return -1;
+  if (s->m_Current.m_NewFlag == 0) return -2;
+  const int i = StoreRecord(s, s->m_Current);
+  if (i < 0) return i;
   s->m_SensorType = static_cast<uint8_t>(s->m_Current.m_SensorType);
   s->m_Current.m_NewFlag = 0;
-  return static_cast<int>(i);
+  return i;
+}
+
+int SRecordData_AddEmptyRecord(SRecordData* s) { return s ? StoreRecord(s, SAirData{}) : -1; }
+
+bool SRecordData_PadTo(SRecordData* s, uint32_t count) {
+  if (!s || count > s->m_Capacity) return false;
+  if (count <= s->m_Count) return true;
+  if (!EnsureRecords(s)) return false;
+  // Above the trace a compaction (or an older trace) may have left records.
+  const uint32_t from = s->m_Count;
+  const uint32_t dirty = std::min(s->m_Dirty, count);
+  if (dirty > from) std::memset(s->m_Records + from, 0, size_t{dirty - from} * sizeof(SAirData));
+  if (from == 0) s->m_StartTime = platform::Now() - double(count) * s->m_StepSeconds / 86400.0;
+  SetLast(s, static_cast<int32_t>(count) - 1);
+  return true;
+}
+
+bool SRecordData_IsEmptyRecord(const SRecordData* s, int index) {
+  if (!s || !s->m_Records || index < 0 || index > s->m_LastIndex) return false;
+  static const SAirData zero{};
+  return std::memcmp(&s->m_Records[index], &zero, sizeof zero) == 0;
 }
 
 bool SRecordData_AppendRecord(SRecordData* s, SAirData record) {

@@ -94,6 +94,18 @@ float SRecordData_GetNoise(const SRecordData* s, int channel);
 // since it gives the time scale of the records already held.
 void SRecordData_SetDeviceType(SRecordData* s, int modelCode);
 
+// Empty rows: all-zero records standing for moments the trace has no
+// sample of (a sample stored from a device keeps its m_NewFlag, so none is
+// all zero). AddEmptyRecord puts one where the next sample would go, with
+// the same compaction; the index, -1 when full (or no memory). PadTo grows
+// the trace to `count` records with them and never shortens it; a trace
+// that was empty then begins `count` steps before now. False, nothing
+// changed, when count exceeds the capacity or there is no memory.
+int SRecordData_AddEmptyRecord(SRecordData* s);
+bool SRecordData_PadTo(SRecordData* s, uint32_t count);
+// Record `index` of the trace is an empty row (false outside the trace).
+bool SRecordData_IsEmptyRecord(const SRecordData* s, int index);
+
 bool SRecordData_AppendRecord(SRecordData* s, SAirData record);
 // Ranges of records [first, end) of a store, cut to what it holds.
 // A new store holding copies of them, with the store's step, device and

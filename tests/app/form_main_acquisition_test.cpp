@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -382,9 +383,10 @@ TEST_F(AcquisitionTest, TimedRecordingIntervalsAndSteps) {
       EXPECT_FALSE(w.CheckBoxAutoAdd->isChecked());
       for (int n : {0, 1}) {
         EXPECT_EQ(w.LiveStore(n)->m_StepSeconds, c.step);
-        // Both go on from the same index; the count follows it.
-        EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 11);
-        EXPECT_EQ(w.LiveStore(n)->m_Count, 12u);
+        // Both go on from the longest's length, whatever m_MinDataCount
+        // says: none is cut; the count follows the index.
+        EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 19);
+        EXPECT_EQ(w.LiveStore(n)->m_Count, 20u);
       }
       EXPECT_TRUE(rec.entries().empty());
       w.CheckBoxTimeMSCount->setChecked(false);
@@ -400,8 +402,9 @@ TEST_F(AcquisitionTest, TimedRecordingIntervalsAndSteps) {
   }
 }
 
-// Switching timed recording on brings the live stores to one index; a
-// computed result (on disk nowhere else) keeps its records and its step.
+// Switching timed recording on brings the live stores to one index, the
+// longest's length, the shorter one with empty rows; a computed result (on
+// disk nowhere else) keeps its records and its step.
 TEST_F(AcquisitionTest, TimedRecordingLeavesComputedResultsWhole) {
   TFormMain& w = make();
   w.m_MonitorDevice->m_UseSerial = 0;
@@ -416,17 +419,20 @@ TEST_F(AcquisitionTest, TimedRecordingLeavesComputedResultsWhole) {
   w.EditTimeMSCount->setText("2000");
   w.CheckBoxTimeMSCount->setChecked(true);
   for (int n : {0, 1}) {
-    EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 13);
+    EXPECT_EQ(w.LiveStore(n)->m_LastIndex, 19);
     EXPECT_EQ(w.LiveStore(n)->m_StepSeconds, 2u);
   }
+  EXPECT_EQ(w.LiveStore(1)->m_Records[14].m_PM25, 10);
+  EXPECT_EQ(w.LiveStore(1)->m_Records[15].m_PM25, 0);
   EXPECT_EQ(result->m_LastIndex, 29);
   EXPECT_EQ(result->m_Count, 30u);
   EXPECT_EQ(result->m_StepSeconds, 1u);
 }
 
-// A firing records nothing until every device has given a sample of its
-// own; data frames of other devices do not count for it.
-TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceEachHasSpoken) {
+// Every firing gives every device one row: its own sample once it has
+// given one, an empty row (all zero) before; data frames of other devices
+// do not count for it, and the status bar names it meanwhile.
+TEST_F(AcquisitionTest, TimedRecordingGivesEveryDeviceARowAtEachFiring) {
   TFormMain& w = make();
   w.m_MonitorDevice->m_UseSerial = 0;
   addQuietDevices(2);
@@ -434,16 +440,48 @@ TEST_F(AcquisitionTest, TimedRecordingTakesOneSamplePerDeviceOnceEachHasSpoken) 
   w.LiveStore(0)->m_Current.m_PM25 = 77;
   w.m_MonitorDevice->m_Decode.m_DataFrames = 5;
   w.HandleDeviceReply(0, 165);
-  w.TimerRecordTimer();  // device 2 has not spoken: nothing
-  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, -1);
+  w.TimerRecordTimer();
+  ASSERT_EQ(w.LiveStore(0)->m_LastIndex, 0);
+  ASSERT_EQ(w.LiveStore(1)->m_LastIndex, 0);
+  EXPECT_EQ(w.LiveStore(0)->m_Records[0].m_PM25, 77);
+  const SAirData zero{};
+  EXPECT_EQ(std::memcmp(&w.LiveStore(1)->m_Records[0], &zero, sizeof zero), 0);
   EXPECT_NE(w.LabelTimedRecording->text().toStdString().find("设备2"), std::string::npos);
+
+  w.LiveStore(1)->m_Current.m_PM25 = 88;
   w.HandleDeviceReply(1, 165);
   w.TimerRecordTimer();
   w.TimerRecordTimer();
-  EXPECT_EQ(w.LiveStore(0)->m_LastIndex, 1);
-  EXPECT_EQ(w.LiveStore(1)->m_LastIndex, 1);
-  EXPECT_EQ(w.LiveStore(0)->m_Records[1].m_PM25, 77);
+  EXPECT_EQ(testsupport::StoreValues(w.LiveStore(0)), (std::vector<int>{77, 77, 77}));
+  EXPECT_EQ(testsupport::StoreValues(w.LiveStore(1)), (std::vector<int>{0, 88, 88}));
+  EXPECT_EQ(std::memcmp(&w.LiveStore(1)->m_Records[0], &zero, sizeof zero), 0);
   EXPECT_EQ(w.LabelTimedRecording->text().toStdString(), "");
+}
+
+// Empty rows are no readings: a device without a sample of its own never
+// drags the automatic stop's average down; once its rows fill the window
+// the stop works on their mean.
+TEST_F(AcquisitionTest, EmptyRowsOfTimedRecordingNeverStopTheFan) {
+  TFormMain& w = make();
+  w.m_MonitorDevice->m_UseSerial = 0;
+  addQuietDevices(2);
+  w.CheckBoxAvgBD->setChecked(true);
+  w.EditStopBDPM25->setText("100");
+  w.CheckBoxAutoStopFan->setChecked(true);
+  w.EditTimeMSCount->setText("1000");
+  w.CheckBoxTimeMSCount->setChecked(true);
+  w.LiveStore(0)->m_Current.m_PM25 = 800;
+  w.HandleDeviceReply(0, 165);
+  for (int k = 0; k < 12; ++k) w.TimerRecordTimer();
+  w.Timer1Timer();
+  ASSERT_GE(w.m_MinDataCount, 10);
+  EXPECT_TRUE(w.CheckBoxAutoStopFan->isChecked());  // 80 and "0" are no mean of 40
+
+  w.LiveStore(1)->m_Current.m_PM25 = 800;
+  w.HandleDeviceReply(1, 165);
+  for (int k = 0; k < 12; ++k) w.TimerRecordTimer();
+  w.Timer1Timer();
+  EXPECT_FALSE(w.CheckBoxAutoStopFan->isChecked());  // 80 < 100
 }
 
 // Timed recording takes the current sample of each sensor that records

@@ -364,6 +364,81 @@ TEST(RecordStore, CompactionKeepsTheStartTime) {
   EXPECT_EQ(45000.25, s->m_StartTime);
 }
 
+// Empty rows: all-zero records that stand for a moment a trace has no
+// sample of. Padding adds them after what the trace holds and never cuts;
+// leftovers a compaction left above the trace are zeroed first.
+TEST(RecordStore, PadToAddsEmptyRowsAndNeverCuts) {
+  Store s = NewStore();
+  for (uint32_t i = 1; i <= 3; ++i) AddSample(s.get(), Tagged(i));
+  ASSERT_TRUE(SRecordData_PadTo(s.get(), 6));
+  EXPECT_EQ(5, s->m_LastIndex);
+  ExpectInvariants(s.get());
+  EXPECT_EQ(3u, TagOf(s->m_Records[2]));
+  for (int i = 3; i < 6; ++i) EXPECT_TRUE(SRecordData_IsEmptyRecord(s.get(), i)) << i;
+  EXPECT_FALSE(SRecordData_IsEmptyRecord(s.get(), 2));
+  EXPECT_FALSE(SRecordData_IsEmptyRecord(s.get(), 6));  // beyond the trace
+
+  // Shorter or equal: nothing changes.
+  for (uint32_t n : {0u, 2u, 6u}) {
+    ASSERT_TRUE(SRecordData_PadTo(s.get(), n)) << n;
+    EXPECT_EQ(5, s->m_LastIndex) << n;
+  }
+  // Past the capacity: refused, nothing changes.
+  EXPECT_FALSE(SRecordData_PadTo(s.get(), kRecordDataCapacity + 1));
+  EXPECT_EQ(5, s->m_LastIndex);
+  EXPECT_EQ(6, AddSample(s.get(), Tagged(7)));
+
+  Store big = NewStore();
+  for (uint32_t i = 0; i <= 186400; ++i) AddSample(big.get(), Tagged(i + 1));
+  ASSERT_EQ(93200, big->m_LastIndex);
+  ASSERT_NE(0u, TagOf(big->m_Records[93201]));  // a leftover above the trace
+  ASSERT_TRUE(SRecordData_PadTo(big.get(), 93210));
+  for (int i = 93201; i < 93210; ++i) EXPECT_TRUE(SRecordData_IsEmptyRecord(big.get(), i)) << i;
+  ExpectInvariants(big.get());
+}
+
+// A trace that begins with empty rows begins that many steps before now,
+// so its first sample, stored now, is stamped now.
+TEST(RecordStore, PaddingAnEmptyTraceSetsItsStart) {
+  platform::FakeClock clock(45000.5);
+  Store s = NewStore();
+  s->m_StepSeconds = 2;
+  ASSERT_TRUE(SRecordData_PadTo(s.get(), 3));
+  EXPECT_DOUBLE_EQ(45000.5 - 6 / 86400.0, s->m_StartTime);
+  clock.set(45001);
+  ASSERT_TRUE(SRecordData_PadTo(s.get(), 5));
+  EXPECT_DOUBLE_EQ(45000.5 - 6 / 86400.0, s->m_StartTime);  // it had one
+}
+
+// An empty row added where a sample would go: the same place, the same
+// compaction, the store's sensor type kept.
+TEST(RecordStore, AddEmptyRecordGoesWhereASampleWould) {
+  Store s = NewStore();
+  SAirData a = Tagged(5);
+  a.m_SensorType = 2;
+  AddSample(s.get(), a);
+  s->m_Current = Tagged(9);  // waiting, not stored
+  s->m_Current.m_NewFlag = 1;
+  EXPECT_EQ(1, SRecordData_AddEmptyRecord(s.get()));
+  EXPECT_TRUE(SRecordData_IsEmptyRecord(s.get(), 1));
+  EXPECT_EQ(2, s->m_SensorType);
+  EXPECT_EQ(1, s->m_Current.m_NewFlag);
+  ExpectInvariants(s.get());
+
+  Store full = NewStore();
+  for (uint32_t i = 0; i < 186400; ++i) AddSample(full.get(), Tagged(i + 1));
+  EXPECT_EQ(93200, SRecordData_AddEmptyRecord(full.get()));
+  EXPECT_EQ(2u, full->m_StepSeconds);
+  EXPECT_TRUE(SRecordData_IsEmptyRecord(full.get(), 93200));
+  EXPECT_EQ(3u, TagOf(full->m_Records[1]));
+
+  Store tight = NewStore();
+  ASSERT_TRUE(SRecordData_Allocate(tight.get(), 1));
+  EXPECT_EQ(0, SRecordData_AddEmptyRecord(tight.get()));
+  EXPECT_EQ(-1, SRecordData_AddEmptyRecord(tight.get()));
+  EXPECT_EQ(0, tight->m_LastIndex);
+}
+
 TEST(RecordStore, GetValuePerChannel) {
   Store s = AverageFixture();
   struct Case {
