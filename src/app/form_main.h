@@ -109,6 +109,10 @@ class TFormMain : public QMainWindow {
   void UpdateMinDataCount();
   void RefreshDeviceList();
   void UpdateDeviceListItem(int i);
+  // Devices a transport added by itself since there were `countBefore`
+  // (a LAN sender or a ZigBee node heard for the first time) get their
+  // list lines at once, when the list holds every device before them.
+  void ListNewDevices(int countBefore);
   // Rewrites device i's list line in place (selection and current device
   // kept); nothing while the list shows laser recordings.
   void RewriteDeviceLine(int i);

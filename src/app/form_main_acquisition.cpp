@@ -128,6 +128,7 @@ void TFormMain::Timer1Timer() {
   const double t0 = platform::Now();
   FollowReopenedPlaces();
   ReadReopenedSensors();
+  const int heardBefore = md.GetDeviceCount();
 
   if (md.ReadsEveryDevice()) {
     for (int i = 0; i < md.GetDeviceCount(); ++i) {
@@ -147,6 +148,7 @@ void TFormMain::Timer1Timer() {
   // Sensors heard for the first time (LAN senders, ZigBee nodes) start at
   // the timed-recording index.
   AlignTimedRecordingStores();
+  ListNewDevices(heardBefore);
   if (md.GetDeviceCount() > kSlots) NoteSlotOverflow();
   ShowLostDevices();
 
@@ -551,6 +553,14 @@ void TFormMain::RefreshDeviceList() {
 }
 
 void TFormMain::N22Click() { RefreshDeviceList(); }
+
+void TFormMain::ListNewDevices(int countBefore) {
+  // The laser recording view lists recordings, not devices.
+  if (m_ViewKind == app::kViewLaserRecordings) return;
+  const int count = m_MonitorDevice->GetDeviceCount();
+  if (ListBoxUsbDeviceName->count() < countBefore || ListBoxUsbDeviceName->count() >= count) return;
+  for (int n = ListBoxUsbDeviceName->count(); n < count; ++n) ListBoxUsbDeviceName->addItem(Q(DeviceListText(n)));
+}
 
 void TFormMain::UpdateDeviceListItem(int i) {
   if (i < 0) return;

@@ -366,3 +366,55 @@ TEST_F(MonitorStepsTest, CommandsToEveryDevicePauseBetweenDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands read by the sensor as what was sent: a plain frame read by a
+// scrambling sensor comes out as other bytes.
+int ReadAs(const SimSensor& sim, uint8_t cmd, uint8_t b2, uint8_t b3) {
+  int n = 0;
+  for (const auto& c : sim.commands()) n += c[1] == cmd && c[2] == b2 && c[3] == b3 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// A sensor that scrambles since an earlier session, the operator's choice
+// made: the data query and the power-on that went out before its
+// scrambling was known go again, scrambled, once it answered.
+TEST_F(MonitorStepsTest, CommandsSentWhileScramblingIsUndecidedGoAgainOnceItIsKnown) {
+  ASSERT_TRUE(addSerial(220));
+  SimSensor& sim = *sims[0];
+  sim.scrambling = true;
+  EXPECT_EQ(mon->ChooseScrambleMode(true), 1);
+  EXPECT_NE(mon->GetDevice(0)->m_ScrambleAskedAt, 0);
+  mon->AskData(0);
+  mon->SetPowerState(1, 1, 0);
+  pump();
+  pump();
+  const KVTDeviceInfo& d = *mon->GetDevice(0);
+  EXPECT_EQ(d.m_ScrambleState, 255);
+  EXPECT_EQ(d.m_ScrambleAskedAt, 0);
+  EXPECT_EQ(ReadAs(sim, 0xB4, 4, 0), 1);  // the data query
+  EXPECT_EQ(ReadAs(sim, 0xBC, 1, 1), 1);  // the power-on
+}
+
+// A sensor that never answers the scrambling command (firmware without
+// it): once the wait ran out its answers are read as they come.
+TEST_F(MonitorStepsTest, ASensorThatNeverAnswersTheScramblingCommandIsReadAfterTheWait) {
+  ASSERT_TRUE(addSerial(220));
+  SimSensor& sim = *sims[0];
+  sim.onCommand = [](const std::array<uint8_t, 19>& cmd) -> std::optional<Bytes> {
+    if (cmd[1] == 0xC6) return Bytes{};
+    return std::nullopt;
+  };
+  mon->ChooseScrambleMode(true);
+  mon->QueryDeviceInfo(0);
+  pump();
+  EXPECT_FALSE(mon->HasDeviceId(0));
+  tick((SMonitorDevice::kModeWaitSeconds + 1) * 1000);
+  mon->QueryDeviceInfo(0);
+  pump();
+  EXPECT_EQ(mon->GetDeviceName(0), "1A2B-0000");
+  EXPECT_EQ(mon->GetDevice(0)->m_ScrambleAskedAt, 0);
+}
