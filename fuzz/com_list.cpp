@@ -6,11 +6,11 @@
 #include <string>
 
 #include "devices/com_list_line.h"
-#include "platform/files.h"
+#include "platform/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const std::string& line : platform::SplitLines(text)) {
+  for (const std::string& line : platform::ParseTextLines(text).lines) {
     const ComListLine l = ParseComListLine(line);
     if (l.kind == ComListLine::kSkip && !(line.empty() || line.rfind("//", 0) == 0)) std::abort();
     if (l.kind == ComListLine::kBad && line.find(l.badText) == std::string::npos) std::abort();

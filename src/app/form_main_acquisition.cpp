@@ -20,6 +20,7 @@
 #include "platform/hooks.h"
 #include "platform/ip_dev_lib.h"
 #include "platform/number_text.h"
+#include "platform/text_lines.h"
 
 using app::Q;
 using app::Utf8;
@@ -85,10 +86,10 @@ void TFormMain::OpenLan() {
 int TFormMain::OpenListedComPorts() {
   SMonitorDevice& md = *m_MonitorDevice;
   if (!md.m_UseSerial) return 0;
-  std::vector<std::string> lines;
-  if (!platform::LoadTextLines(platform::ProgramPath("KVTComList.txt"), lines)) return 0;
+  platform::TextLines list;
+  if (!platform::LoadTextFile(platform::ProgramPath("KVTComList.txt"), list)) return 0;
   int opened = 0;
-  for (const std::string& text : lines) {
+  for (const std::string& text : list.lines) {
     const ComListLine line = ParseComListLine(text);
     if (line.kind == ComListLine::kSkip) continue;
     if (line.kind == ComListLine::kBad) {

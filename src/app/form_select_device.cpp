@@ -76,11 +76,11 @@ TFormSelectDevice::TFormSelectDevice(SelectDeviceLink link, QWidget* parent)
 
   // A missing list file starts an empty list; OK creates the file.
   m_ComListPath = platform::ProgramPath(kComListName);
-  m_ComList.clear();
-  platform::LoadTextLines(m_ComListPath, m_ComList);
+  m_ComList = {};
+  platform::LoadTextFile(m_ComListPath, m_ComList);
   // OK replaces line 0 (the mode line), so there always is one; added ports
   // then never land on it.
-  if (m_ComList.empty()) m_ComList.push_back("");
+  if (m_ComList.lines.empty()) m_ComList.Append("");
 
   GroupBoxDevPort->hide();
 }
@@ -342,8 +342,9 @@ void TFormSelectDevice::FillDeviceList() {
   ListBoxDeviceList->clear();
   m_RowLine.clear();
   if (ComModeIndex() != 0) {
-    for (size_t i = 1; i < m_ComList.size(); ++i) {
-      const ComListLine line = ParseComListLine(m_ComList[i]);
+    const std::vector<std::string>& lines = m_ComList.lines;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const ComListLine line = ParseComListLine(lines[i]);
       if (line.kind == ComListLine::kSkip) continue;
       if (line.kind == ComListLine::kBad) {
         // The conversion error ends the rebuilding: no row gets selected.
@@ -351,7 +352,7 @@ void TFormSelectDevice::FillDeviceList() {
         return;
       }
       ListBoxDeviceList->addItem(
-          Q("COM" + PortText(line.port) + "->" + PortRowName(line.port, line.model, ModelNamePart(m_ComList[i]))));
+          Q("COM" + PortText(line.port) + "->" + PortRowName(line.port, line.model, ModelNamePart(lines[i]))));
       m_RowLine.push_back(int(i));
     }
     if (ListBoxDeviceList->count() > 0) ListBoxDeviceList->setCurrentRow(0);
@@ -375,8 +376,8 @@ void TFormSelectDevice::ButtonAddClick() {
   const int port = PortOfComText(com);
   ListBoxDeviceList->addItem(Q(com + "->" + PortRowName(port, TypeModel(), TypeNamePart())));
   if (com.size() == 5) {
-    m_ComList.push_back(com.substr(3, 2) + m_TypeString);
-    m_RowLine.push_back(int(m_ComList.size()) - 1);
+    m_ComList.Append(com.substr(3, 2) + m_TypeString);
+    m_RowLine.push_back(int(m_ComList.lines.size()) - 1);
     ListBoxDeviceList->setCurrentRow(ListBoxDeviceList->count() - 1);
   } else {
     m_RowLine.push_back(-1);
@@ -390,8 +391,8 @@ void TFormSelectDevice::ButtonDeleteClick() {
   // Delete the file line this row came from (comment lines make it differ
   // from k + 1), and renumber the rows after it.
   const int line = m_RowLine[size_t(k)];
-  if (line > 0 && size_t(line) < m_ComList.size()) {
-    m_ComList.erase(m_ComList.begin() + line);
+  if (line > 0 && size_t(line) < m_ComList.lines.size()) {
+    m_ComList.Erase(size_t(line));
     for (int& l : m_RowLine)
       if (l > line) --l;
   }
@@ -408,11 +409,12 @@ void TFormSelectDevice::ButtonOKClick() {
   if (platform::ComPortMap ports; !ports.WriteNumbers(m_NewPortNumbers)) TellSettingsSaveFailed(ports.IniPath());
   hide();
   const std::string modeLine = (ComModeIndex() == 0 ? "00" : "//00") + m_TypeString;
-  if (m_ComList.empty())
-    m_ComList.push_back(modeLine);
+  // Line 0 keeps its end, as every other line does.
+  if (m_ComList.lines.empty())
+    m_ComList.Append(modeLine);
   else
-    m_ComList[0] = modeLine;
-  if (!platform::SaveTextLines(m_ComListPath, m_ComList))
+    m_ComList.lines[0] = modeLine;
+  if (!platform::SaveTextFile(m_ComListPath, m_ComList))
     platform::ShowMessage("Cannot create file \"" + m_ComListPath + "\".", "", platform::MsgKind::Error);
 
   if (SMonitorDevice* dev = m_Link.device) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/serial_com_set.h"
+#include "platform/text_lines.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -88,7 +89,7 @@ class TFormSelectDevice : public QWidget {
 
   // ---- state
   std::string m_TypeString;
-  std::vector<std::string> m_ComList;  // the lines of KVTComList.txt
+  platform::TextLines m_ComList;  // the lines of KVTComList.txt, each with its end
   std::string m_ComListPath;
   int32_t m_DeviceTypeIndex = 0;
   // For each row of ListBoxDeviceList, the port-list line it stands for

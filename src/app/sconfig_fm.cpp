@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -34,8 +35,9 @@ void TSConfigFm::showEvent(QShowEvent* e) {
 
 void TSConfigFm::FormShow() {
   // A missing file shows an empty memo; saving creates it.
-  std::vector<std::string> lines;
-  platform::LoadTextLines(m_FileName, lines);
+  m_Shown = {};
+  platform::LoadTextFile(m_FileName, m_Shown);
+  const std::vector<std::string>& lines = m_Shown.lines;
   QString text;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) text += '\n';
@@ -57,6 +59,11 @@ std::vector<std::string> TSConfigFm::MemoLines() const {
 }
 
 void TSConfigFm::ButtonSaveClick() {
-  if (!platform::SaveTextLines(m_FileName, MemoLines()))
+  platform::TextLines text = m_Shown;
+  text.Assign(MemoLines());
+  if (!platform::SaveTextFile(m_FileName, text)) {
     platform::ShowMessage("Cannot create file \"" + m_FileName + "\".", "", platform::MsgKind::Error);
+    return;
+  }
+  m_Shown = std::move(text);
 }

@@ -1,10 +1,14 @@
 // A plain text editor for the serial-port list file: shows the whole file
-// and saves the typed lines back unchecked.
+// and saves the typed lines back unchecked. The lines keep the ends they
+// have in the file (LF, CR LF or a lone CR); lines typed in end as the
+// file's lines do.
 #pragma once
 
 #include <QDialog>
 #include <string>
 #include <vector>
+
+#include "platform/text_lines.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -30,4 +34,8 @@ class TSConfigFm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  // The file as last shown or saved: where a save takes the lines' ends from.
+  platform::TextLines m_Shown;
 };

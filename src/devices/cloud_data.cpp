@@ -49,7 +49,11 @@ int SCloudData::GetDeviceList(const std::string& group) {
 }
 
 int SCloudData::AddDevice(const std::string& name) {
+  // The name, not the record, tells the sensor: replies rewrite the record's
+  // id texts.
+  const uint32_t id = m_IdOfName.emplace(name, uint32_t(m_IdOfName.size() + 1)).first->second;
   KVTDeviceInfo& info = m_Devices.AddNew().m_Info;
+  info.m_TransportKey = id;
   info.m_DevName = name;
   info.m_HwIdText = name;
   info.m_MinInterval = 10;

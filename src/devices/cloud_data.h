@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ class SCloudData {
   // from the names held without asking the service; any other group is
   // listed anew, so listing it twice adds its devices twice.
   int GetDeviceList(const std::string& group);
+  // Appends a device for a listed name; its slot. Its m_TransportKey is the
+  // sensor's numeric id: one per name, from 1 in the order names are first
+  // listed, so a name listed again is the same sensor.
   int AddDevice(const std::string& name);
   // Fills `store` with one record per 300-second slot of [start, end] from
   // the device's two series (zero where a series has no sample). False for
@@ -86,6 +90,7 @@ class SCloudData {
   DeviceList<SCloudDataDevice> m_Devices{kTransportCloud};
   uint8_t m_Active = 0;
   std::vector<std::string> m_DeviceNames;
+  std::map<std::string, uint32_t> m_IdOfName;  // every name listed so far
   // Packet queue: a ring of kQueueSize entries, m_QueueHead the oldest.
   std::vector<uint8_t> m_Frames = std::vector<uint8_t>(size_t{kQueueSize} * kFrameLen);
   std::vector<uint8_t> m_Ids = std::vector<uint8_t>(size_t{kQueueSize} * kIdBytes);

@@ -126,59 +126,6 @@ bool IsUtf8(const std::string& bytes) {
   return true;
 }
 
-ProfileText ParseProfileText(std::string all) {
-  ProfileText t;
-  size_t start = 0;
-  if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    t.bom = true;
-    start = 3;
-  }
-  bool seen[4] = {};  // by LineEnd
-  // The next LF and the next CR, each looked for again only once the lines
-  // passed it: a file is searched once for each, not once a line.
-  constexpr size_t kNo = std::string::npos;
-  size_t lf = all.find('\n', start), cr = all.find('\r', start);
-  while (start < all.size()) {
-    if (lf != kNo && lf < start) lf = all.find('\n', start);
-    if (cr != kNo && cr < start) cr = all.find('\r', start);
-    size_t end = all.size(), next = kNo;
-    LineEnd e = LineEnd::kNone;
-    if (cr != kNo && (lf == kNo || cr < lf)) {
-      end = cr;
-      e = cr + 1 == lf ? LineEnd::kCrLf : LineEnd::kCr;
-      next = e == LineEnd::kCrLf ? lf + 1 : cr + 1;
-    } else if (lf != kNo) {
-      end = lf;
-      e = LineEnd::kLf;
-      next = lf + 1;
-    }
-    t.lines.push_back(all.substr(start, end - start));
-    t.ends.push_back(e);
-    seen[size_t(e)] = true;
-    if (e == LineEnd::kNone) break;
-    start = next;
-  }
-  t.added = seen[size_t(LineEnd::kCrLf)] ? LineEnd::kCrLf
-            : seen[size_t(LineEnd::kLf)] ? LineEnd::kLf
-            : seen[size_t(LineEnd::kCr)] ? LineEnd::kCr
-                                          : LineEnd::kLf;
-  return t;
-}
-
-std::string ProfileTextBytes(const ProfileText& t) {
-  std::string out = t.bom ? "\xEF\xBB\xBF" : "";
-  for (size_t i = 0; i < t.lines.size(); ++i) {
-    out += t.lines[i];
-    switch (i < t.ends.size() ? t.ends[i] : t.added) {
-      case LineEnd::kNone: break;
-      case LineEnd::kLf: out += '\n'; break;
-      case LineEnd::kCrLf: out += "\r\n"; break;
-      case LineEnd::kCr: out += '\r'; break;
-    }
-  }
-  return out;
-}
-
 bool FindProfileValue(const ProfileText& t, const std::string& section, const std::string& key,
                       std::string& value) {
   return FindProfileValue(t, ProfileSectionLines(t), section, key, value);
@@ -238,20 +185,12 @@ bool SetProfileValue(ProfileText& t, const std::string& section, const std::stri
     }
     if (!Trim(lines[i]).empty()) insertAt = i + 1;
   }
-  const LineEnd added = t.added;
-  // A last line without its end gets one before a line goes behind it.
-  if (!t.ends.empty() && t.ends.back() == LineEnd::kNone && (!sectionFound || insertAt == lines.size()))
-    t.ends.back() = added;
-  auto insert = [&](size_t at, std::string line) {
-    lines.insert(lines.begin() + static_cast<long>(at), std::move(line));
-    t.ends.insert(t.ends.begin() + static_cast<long>(at), added);
-  };
   if (sectionFound) {
-    insert(insertAt, key + "=" + value);
+    t.Insert(insertAt, key + "=" + value);
   } else {
-    if (!lines.empty() && !Trim(lines.back()).empty()) insert(lines.size(), "");
-    insert(lines.size(), "[" + section + "]");
-    insert(lines.size(), key + "=" + value);
+    if (!lines.empty() && !Trim(lines.back()).empty()) t.Append("");
+    t.Append("[" + section + "]");
+    t.Append(key + "=" + value);
   }
   return true;
 }

@@ -8,21 +8,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/text_lines.h"
 
 namespace platform {
 
-// LF, CR LF and a lone CR (old Mac editors) each end a line.
-enum class LineEnd : unsigned char { kNone, kLf, kCrLf, kCr };
-
-struct ProfileText {
-  std::vector<std::string> lines;  // without their line ends
-  std::vector<LineEnd> ends;       // of each line; a missing one is `added`
-  // What lines added end in: CR LF when the file has any, else LF when it
-  // has any, else CR when it has any (a file of lone CRs), else LF.
-  LineEnd added = LineEnd::kLf;
-  bool bom = false;  // a UTF-8 byte-order mark in front
-};
+// A profile's text is its lines, each with its own end (text_lines.h).
+using ProfileText = TextLines;
 
 // Whether file bytes can be a profile text: no NUL bytes. A file with them
 // (a file of another kind saved over it, UTF-16) holds no settings, and
@@ -32,9 +26,9 @@ bool IsProfileTextBytes(const std::string& bytes);
 // Whether the bytes are UTF-8.
 bool IsUtf8(const std::string& bytes);
 
-ProfileText ParseProfileText(std::string bytes);
+inline ProfileText ParseProfileText(std::string bytes) { return ParseTextLines(std::move(bytes)); }
 // The file bytes of the text: the bytes parsed, with the lines set since.
-std::string ProfileTextBytes(const ProfileText& text);
+inline std::string ProfileTextBytes(const ProfileText& text) { return TextLinesBytes(text); }
 
 // False when the key is missing.
 bool FindProfileValue(const ProfileText& text, const std::string& section, const std::string& key,

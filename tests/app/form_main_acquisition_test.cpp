@@ -71,6 +71,39 @@ TEST_F(AcquisitionTest, ListedPortsOpenInOrderAndModel120GetsTheDataQuery) {
   EXPECT_EQ(a.sim.commands()[0][1], c.sim.commands()[0][1]);
 }
 
+// Port lists saved by other editors end their lines in CR LF or a lone CR
+// (old Mac editors): the ports listed in manual mode open all the same.
+TEST_F(AcquisitionTest, ListedPortsOpenWhateverTheLineEnds) {
+  const struct {
+    const char* what;
+    const char* end;
+  } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"lone CR", "\r"}};
+  int port = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& a = addSensor(port);
+    auto& b = addSensor(port + 1, 240);
+    const std::string e = c.end;
+    auto two = [](int p) { return (p < 10 ? "0" : "") + std::to_string(p); };
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::ProgramPath("KVTComList.txt"),
+                                          "//00,120,VXA120激光传感器" + e + "// a note" + e + two(port) +
+                                              ",120,VXA120激光传感器" + e + two(port + 1) + ",240,VXL240激光检测仪" + e));
+    TFormMain& w = make();
+    EXPECT_EQ(w.OpenListedComPorts(), 2);
+    ASSERT_EQ(w.m_MonitorDevice->GetDeviceCount(), 2);
+    EXPECT_EQ(w.m_MonitorDevice->m_Coms.Port(0).PortNumber(), port);
+    EXPECT_EQ(w.m_MonitorDevice->m_Coms.Port(1).PortNumber(), port + 1);
+    // The model-120 sensor gets its data query.
+    EXPECT_TRUE(WaitFor([&] {
+      pollSensors();
+      return a.sim.commands().size() == 1;
+    }));
+    EXPECT_EQ(b.sim.commands().size(), 0u);
+    EXPECT_TRUE(rec.entries().empty());
+    port += 10;
+  }
+}
+
 TEST_F(AcquisitionTest, AutomaticPortLineScansAndIgnoresTheRest) {
   writeComList({"00,120,VXA120激光传感器", "03,120,VXA120激光传感器"});
   TFormMain& w = make();

@@ -353,6 +353,60 @@ TEST_F(FormSelectDeviceTest, ManualModeWritesCommentedModeLineAndKeepsOtherLines
   EXPECT_EQ(ReadList(), want);
 }
 
+// Port lists saved by other editors end their lines in CR LF or a lone CR
+// (old Mac editors): the manual rows are read from them line by line, and
+// OK rewrites only the mode line, every line keeping its own end; an added
+// port's line ends as the file's lines do.
+TEST_F(FormSelectDeviceTest, ManualPortsOfAnyLineEndsAreListedAndKeptByOk) {
+  const std::string mode = "//00,120,VXA120激光传感器", note = "// note", added = "12,160,VXA160激光传感器";
+  const std::string newMode = "//00,160,VXA160激光传感器";
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"lone CR", mode + "\r" + kLine120 + "\r" + note + "\r" + kLine240 + "\r",
+       newMode + "\r" + kLine120 + "\r" + note + "\r" + kLine240 + "\r" + added + "\r"},
+      {"CR LF", mode + "\r\n" + kLine120 + "\r\n" + note + "\r\n" + kLine240 + "\r\n",
+       newMode + "\r\n" + kLine120 + "\r\n" + note + "\r\n" + kLine240 + "\r\n" + added + "\r\n"},
+      {"LF", mode + "\n" + kLine120 + "\n" + note + "\n" + kLine240 + "\n",
+       newMode + "\n" + kLine120 + "\n" + note + "\n" + kLine240 + "\n" + added + "\n"},
+      {"mixed, the last line without an end", mode + "\r" + kLine120 + "\r\n" + note + "\n" + kLine240,
+       newMode + "\r" + kLine120 + "\r\n" + note + "\n" + kLine240 + "\r\n" + added + "\r\n"},
+      {"lone CR after a UTF-8 mark", bom + mode + "\r" + kLine120 + "\r" + note + "\r" + kLine240 + "\r",
+       bom + newMode + "\r" + kLine120 + "\r" + note + "\r" + kLine240 + "\r" + added + "\r"},
+  };
+  SetIni("DeviceTypeSelect", "m_DeviceTypeIndex", 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::WriteFileAtomic(ListPath(), c.before));
+    recorder_.clear();
+    auto form = Make();
+    form->FormShow();
+    form->SetComModeIndex(1);
+    EXPECT_EQ(Rows(form->ListBoxDeviceList),
+              (std::vector<std::string>{"COM03->VXA120激光传感器", "COM05->VXL240激光检测仪"}));
+    form->ListBoxCom->setCurrentRow(2);  // COM12
+    form->ButtonAddClick();
+    form->ButtonOKClick();
+    EXPECT_EQ(ReadAll(ListPath()), c.after);
+    EXPECT_TRUE(recorder_.entries().empty());
+  }
+}
+
+// Deleting a row takes its line and that line's end; the others keep theirs.
+TEST_F(FormSelectDeviceTest, DeletingARowKeepsTheOtherLinesEnds) {
+  const std::string mode = "//00,120,VXA120激光传感器";
+  ASSERT_TRUE(platform::WriteFileAtomic(ListPath(), mode + "\r" + kLine120 + "\r\n" + kLine240 + "\r"));
+  auto form = Make();
+  form->FormShow();
+  form->SetComModeIndex(1);
+  form->ListBoxDeviceList->setCurrentRow(0);  // COM03
+  form->ButtonDeleteClick();
+  form->ButtonOKClick();
+  EXPECT_EQ(ReadAll(ListPath()), mode + "\r" + kLine240 + "\r");
+}
+
 // The relay's line carries a four-digit model: its row still names the
 // type after the model, as every other row does.
 TEST_F(FormSelectDeviceTest, ManualRowsNameTheTypeAfterAModelOfAnyLength) {

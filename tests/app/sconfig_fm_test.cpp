@@ -74,6 +74,54 @@ TEST_F(SConfigFmTest, ShowThenSaveKeepsTheFile) {
   }
 }
 
+// Lists saved by other editors end their lines in CR LF or a lone CR (old
+// Mac editors), or mix them: the memo shows them line by line, a save
+// keeps each line's own end, and a line typed in ends as the file's lines
+// do (CR LF when it has any, else LF when it has any, else CR).
+TEST_F(SConfigFmTest, LinesOfAnyEndShowOneByOneAndKeepTheirEnds) {
+  const std::string mode = "//00,120,VXA120激光传感器", port3 = "03,120,VXA120激光传感器",
+                    port5 = "05,240,VXL240激光检测仪", typed = "07,240,VXL240激光检测仪";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string typedInBetween;  // the file once `typed` goes between the first two lines
+    std::string typedAtTheEnd;   // the file once `typed` goes last
+  } cases[] = {
+      {"lone CR", mode + "\r" + port3 + "\r" + port5 + "\r",
+       mode + "\r" + typed + "\r" + port3 + "\r" + port5 + "\r",
+       mode + "\r" + port3 + "\r" + port5 + "\r" + typed + "\r"},
+      {"CR LF", mode + "\r\n" + port3 + "\r\n" + port5 + "\r\n",
+       mode + "\r\n" + typed + "\r\n" + port3 + "\r\n" + port5 + "\r\n",
+       mode + "\r\n" + port3 + "\r\n" + port5 + "\r\n" + typed + "\r\n"},
+      {"mixed, the last line without an end", mode + "\r" + port3 + "\n" + port5,
+       mode + "\r" + typed + "\n" + port3 + "\n" + port5,
+       mode + "\r" + port3 + "\n" + port5 + "\n" + typed + "\n"},
+      {"UTF-8 mark, lone CR", "\xEF\xBB\xBF" + mode + "\r" + port3 + "\r" + port5 + "\r",
+       "\xEF\xBB\xBF" + mode + "\r" + typed + "\r" + port3 + "\r" + port5 + "\r",
+       "\xEF\xBB\xBF" + mode + "\r" + port3 + "\r" + port5 + "\r" + typed + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::WriteFileAtomic(ListPath(), c.file));
+    TSConfigFm fm;
+    fm.FormShow();
+    EXPECT_EQ(fm.MemoLines(), (std::vector<std::string>{mode, port3, port5}));
+    fm.ButtonSaveClick();
+    EXPECT_EQ(ReadAll(), c.file);
+
+    fm.Memo1->setPlainText(QString::fromStdString(mode + "\n" + typed + "\n" + port3 + "\n" + port5));
+    fm.ButtonSaveClick();
+    EXPECT_EQ(ReadAll(), c.typedInBetween);
+
+    ASSERT_TRUE(platform::WriteFileAtomic(ListPath(), c.file));
+    fm.FormShow();
+    fm.Memo1->setPlainText(QString::fromStdString(mode + "\n" + port3 + "\n" + port5 + "\n" + typed));
+    fm.ButtonSaveClick();
+    EXPECT_EQ(ReadAll(), c.typedAtTheEnd);
+  }
+  EXPECT_TRUE(recorder_.entries().empty());
+}
+
 TEST_F(SConfigFmTest, MemoLinesCountLikeTheClassLibrary) {
   struct Case {
     const char* text;

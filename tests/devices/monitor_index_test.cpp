@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/transport_table.h"
+#include "platform/cloud_lib_sim.h"
 #include "monitor_fixture.h"
 
 namespace {
@@ -51,6 +52,20 @@ TEST_F(MonitorIndexTest, EveryKindAnswersPlaceRecordingAndLoss) {
   ASSERT_EQ(serial.m_Transport, kTransportSerial);
   constexpr uint32_t kSlot = 7, kKey = 0x0102A8C0, kNode = 0x5678;
 
+  // Cloud devices as a download lists them: two sensors, listed twice.
+  platform::CloudSim service;
+  service.AddAccount("lab", "pw");
+  service.SetGroup("room", {"CLD000001", "CLD000002"});
+  mon->m_Cloud.SetLibrary(service.Library());
+  ASSERT_TRUE(mon->m_Cloud.Login("lab", "pw"));
+  ASSERT_EQ(mon->m_Cloud.GetDeviceList("room"), 2);
+  ASSERT_EQ(mon->m_Cloud.GetDeviceList("room"), 2);
+  const KVTDeviceInfo& cloud = mon->m_Cloud.GetDevice(1)->m_Info;
+  // Each sensor has a place of its own, and keeps it when listed again.
+  EXPECT_NE(PlaceOf(mon->m_Cloud.GetDevice(0)->m_Info), PlaceOf(cloud));
+  EXPECT_EQ(PlaceOf(mon->m_Cloud.GetDevice(2)->m_Info), PlaceOf(mon->m_Cloud.GetDevice(0)->m_Info));
+  EXPECT_EQ(PlaceOf(mon->m_Cloud.GetDevice(3)->m_Info), PlaceOf(cloud));
+
   const struct {
     int kind;
     uint32_t place;
@@ -61,14 +76,14 @@ TEST_F(MonitorIndexTest, EveryKindAnswersPlaceRecordingAndLoss) {
       {kTransportSerial, serial.m_TransportKey, true, false},
       {kTransportZigbee, kNode, true, true},
       {kTransportEthernet, kKey, true, false},
-      {kTransportCloud, kKey, true, false},
+      {kTransportCloud, 2, true, false},  // the second sensor the service named
       {kTransportFile, kSlot, false, false},
   };
   ASSERT_EQ(Transports().size(), std::size(kinds));
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind);
-    KVTDeviceInfo d = serial;
-    if (k.kind != kTransportSerial) {
+    KVTDeviceInfo d = k.kind == kTransportCloud ? cloud : serial;
+    if (k.kind != kTransportSerial && k.kind != kTransportCloud) {
       d.m_Transport = k.kind;
       d.m_Slot = int(kSlot);
       d.m_TransportKey = kKey;
