@@ -3,7 +3,17 @@
 #include "devices/monitor_device.h"
 #include "devices/transport_table.h"
 
-MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev) { return {dev.m_Transport, PlaceOf(dev)}; }
+MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev) {
+  return {SensorIdentity::Of(dev), dev.m_Transport, PlaceOf(dev)};
+}
+
+bool MapFileOwner::SameSensor(const MapFileOwner& o) const {
+  switch (CompareSensors(sensor, o.sensor)) {
+    case SensorMatch::kSame: return true;
+    case SensorMatch::kOther: return false;
+    default: return transport == o.transport && place == o.place;
+  }
+}
 
 SMapFileNames::SMapFileNames(const SMonitorDevice& devices, MapFileHolders& holders)
     : m_Devices(devices), m_Holders(holders) {
@@ -18,7 +28,7 @@ bool SMapFileNames::MayWrite(int n) {
   if (!d) return false;
   const std::string name = d->GetMapFileId();
   const auto it = m_Holders.find(name);
-  if (name.empty() || it == m_Holders.end() || it->second.owner == MapFileOwnerOf(*d)) return true;
+  if (name.empty() || it == m_Holders.end() || it->second.owner.SameSensor(MapFileOwnerOf(*d))) return true;
   m_Refused.push_back({n, name, holderLabel(it->second)});
   return false;
 }
@@ -28,12 +38,12 @@ void SMapFileNames::Wrote(int n) {
   if (!d || d->m_MapFileId.empty()) return;
   const MapFileHolder now{MapFileOwnerOf(*d), m_Devices.GetDeviceLabel(n)};
   const auto [it, added] = m_Holders.emplace(d->m_MapFileId, now);
-  if (!added && it->second.owner == now.owner) it->second.label = now.label;
+  if (!added && it->second.owner.SameSensor(now.owner)) it->second = now;
 }
 
 std::string SMapFileNames::holderLabel(const MapFileHolder& h) const {
   for (int n = 0; n < m_Devices.GetDeviceCount(); ++n)
-    if (const KVTDeviceInfo* d = m_Devices.GetDevice(n); d && MapFileOwnerOf(*d) == h.owner)
+    if (const KVTDeviceInfo* d = m_Devices.GetDevice(n); d && MapFileOwnerOf(*d).SameSensor(h.owner))
       return m_Devices.GetDeviceLabel(n);
   return h.label;
 }

@@ -5,7 +5,9 @@
 // refused, so that no sensor's map files are written over by another's.
 //
 // The session's record outlives the device entries ("关闭设备" throws them
-// away), so a sensor is told by where it is reached, not by its entry.
+// away), and another sensor may answer where one was reached: a sensor is
+// told by what it said of itself (its id and hardware id), and only where
+// that leaves it open by where it is reached.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "model/sensor_identity.h"
+
 class SMonitorDevice;
 class KVTDeviceInfo;
 
-// The sensor behind a device entry, the same across closing and opening
-// the devices: its transport and its place there, as its transport entry
-// tells it (serial port number, ZigBee network address, LAN address or
-// cloud id; for USB devices and recordings, whose entries have no other
-// place, their slot).
+// The sensor behind a device entry: what it said of itself, and its
+// transport and its place there, as its transport entry tells it (serial
+// port number, ZigBee network address, LAN address or cloud id; for USB
+// devices and recordings, whose entries have no other place, their slot).
 struct MapFileOwner {
+  SensorIdentity sensor;
   int transport = -1;
   uint32_t place = 0;
-  bool operator==(const MapFileOwner&) const = default;
+  // The same sensor: what both said of themselves agrees, or, where they
+  // said nothing to tell them apart, they are reached at the same place.
+  bool SameSensor(const MapFileOwner& o) const;
 };
 MapFileOwner MapFileOwnerOf(const KVTDeviceInfo& dev);
 

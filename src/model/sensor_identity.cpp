@@ -1,18 +1,16 @@
 #include "model/sensor_identity.h"
 
 #include "model/device_info.h"
-
-namespace {
-
-constexpr size_t kSixIdBytesText = 6 * 3;
-
-}  // namespace
+#include "model/hex_text.h"
 
 SensorIdentity SensorIdentity::Of(const KVTDeviceInfo& dev) {
   SensorIdentity id;
   // Another maker's sensor is shown by its model's name, which is no id.
   if (dev.m_IdKnown && dev.m_Family < 256) id.name = dev.m_DevName;
-  id.hwId = dev.m_HwIdText.substr(0, kSixIdBytesText);
+  // Only a sensor's reply stores hardware id bytes (never all zero); a
+  // recording or a cloud device names its id text itself.
+  if (dev.m_HwId[0] || dev.m_HwId[1] || dev.m_HwId[2] || dev.m_HwId[3])
+    for (int i = 0; i < 6; ++i) id.hwId += ByteToHex(dev.m_HwId[i]) + " ";
   return id;
 }
 

@@ -380,4 +380,33 @@ TEST_F(SwapTest, BeforeTheMapIsReadNothingIsWritten) {
   EXPECT_EQ(rec.entries()[0].text, calmath::kMsgMapUnreadable);
 }
 
+// Two sensors whose hardware ids are the same bytes name the same map
+// files: the one that wrote them first keeps them, also when the other
+// takes its place on the port, and the refusal names both.
+TEST_F(SwapTest, AMapFileNamedAfterOneSensorIsNeverWrittenWithAnothersMap) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  TFormMain& w = *form;
+  w.MnLoadBDFile->trigger();
+  const std::string dir = platform::ProgramPath("PCUsbData") + "/";
+  const std::string files = dir + dev().GetMapFileId();
+  const std::string aLabel = form->m_MonitorDevice->GetDeviceLabel(0);
+  ASSERT_EQ(ReadAll(files + ".PM25Map"), Bytes(kA.map));
+
+  Spec twin = kB;
+  twin.hwId = kA.hwId;
+  unplug();
+  plug(twin);
+  w.MnReconnectDevice->trigger();
+  ASSERT_TRUE(rounds([&] { return known(twin); })) << line();
+  w.N21->trigger();  // "读取所有设备名": the id text is six bytes again
+  ASSERT_TRUE(rounds([&] { return dir + dev().GetMapFileId() == files; }));
+  rec.clear();
+  w.MnLoadBDFile->trigger();
+  platform::FlushMessages();
+  EXPECT_EQ(ReadAll(files + ".PM25Map"), Bytes(kA.map));
+  ASSERT_EQ(rec.texts().size(), 1u);
+  EXPECT_TRUE(Contains(rec.texts()[0], form->m_MonitorDevice->GetDeviceLabel(0))) << rec.texts()[0];
+  EXPECT_TRUE(Contains(rec.texts()[0], aLabel)) << rec.texts()[0];
+}
+
 }  // namespace
