@@ -24,7 +24,14 @@
 //     below (place, recordsLive, lost) where the defaults do not fit.
 //  5. app/form_main_acquisition.cpp, TFormMain::MnUsbLibInitClick: opening
 //     it at start, when it opens there.
-//  6. The tests that pin the set of kinds:
+//  6. When its part adds devices by itself (as ZigBee nodes and LAN senders
+//     are added when first heard): its poll calls
+//     SMonitorDevice::askAddedDevices for them (as PollZigbee and PollLan
+//     do), so they are told the operator's scrambling choice first. When a
+//     place of it can open again (a port, a coordinator): the road that
+//     opens it calls KVTDeviceInfo::ForgetSensor for the devices there (as
+//     LPSTDCom::ReopenCom and SZigbeeCom::Open do).
+//  7. The tests that pin the set of kinds:
 //     tests/devices/monitor_index_test.cpp (UsbThenTwoSerialPortsAreZeroOneTwo:
 //     the count of every kind, and the selector past the last kind, which
 //     counts all devices; EveryKindAnswersPlaceRecordingAndLoss: each
