@@ -199,7 +199,7 @@ class TFormMain : public QMainWindow {
   void FollowReopenedPlace(int n);
   // What device n's sensor has said of itself: once another sensor than
   // the one before answers there, the earlier records go with theirs.
-  void NoteSensorOf(int n);
+  void NoteSensorOf(int n, int code);
   // The devices whose place opened again are read (their firmware version,
   // id and map of the type in force): at once, or once a map write under
   // way ended (every tick asks).

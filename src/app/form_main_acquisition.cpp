@@ -338,7 +338,7 @@ void TFormMain::HandleDeviceReply(int i, int code) {
   }
 
   FollowReopenedPlace(i);
-  if (code != kvt::kReplyNone) NoteSensorOf(i);
+  if (code != kvt::kReplyNone) NoteSensorOf(i, code);
   SRecordData* s = LiveStore(i);
   KVTDeviceInfo* dev = md.GetDevice(i);
   if ((code == kvt::kReplyData && !m_CloudDownload) || code == kvt::kReplyRaw || code == kvt::kReplyParam2)

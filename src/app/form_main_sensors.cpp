@@ -26,10 +26,15 @@ void TFormMain::FollowReopenedPlace(int n) {
   RewriteDeviceLine(n);
 }
 
-void TFormMain::NoteSensorOf(int n) {
+void TFormMain::NoteSensorOf(int n, int code) {
   SMonitorDevice& md = *m_MonitorDevice;
   const KVTDeviceInfo* dev = md.GetDevice(n);
-  if (!dev || !m_DeviceStates->At(n)) return;
+  const SDeviceState* st = m_DeviceStates->At(n);
+  if (!dev || !st) return;
+  // A measurement of a sensor that said who it is tells nothing new (and
+  // comes many times a second).
+  const bool sample = code == kvt::kReplyData || code == kvt::kReplyRaw || code == kvt::kReplyParam2;
+  if (sample && !st->stretches.empty() && st->stretches.back().sensor.Known()) return;
   m_DeviceStates->NoteSensor(n, SensorIdentity::Of(*dev), md.GetDeviceLabel(n));
   // Another sensor than the one before: the records so far go with it.
   if (m_DeviceStates->SettleStretches(n, m_RecordInterval >= 0, false) && m_ViewKind == app::kViewLiveCurves)

@@ -400,7 +400,10 @@ class SMonitorDevice {
   bool sensorFactsKnown(const KVTDeviceInfo& dev) const;
   // Step 6: asks for each of them not yet known (the map's next point, the
   // others following with its replies); false when nothing was missing.
-  bool askMissingFacts(int n, const KVTDeviceInfo& dev);
+  bool askMissingFacts(int n, KVTDeviceInfo& dev);
+  // Whether the answer to a scrambling question is still awaited; past
+  // kModeWaitSeconds the wait ends (false from then on).
+  bool scrambleAnswerDue(KVTDeviceInfo& dev);
   // Step 6, an answer came: the device's tries start again, and it is
   // finished once everything is known; `askAgain` asks for what is missing
   // at once (its earlier answers could not be read).

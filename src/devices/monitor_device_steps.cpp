@@ -46,10 +46,7 @@ int SMonitorDevice::OnDeviceData(int n, uint8_t* frame, int length) {
                           m_StepStates[size_t(n)].write.type != 0 && !m_StepStates[size_t(n)].write.active;
   uint8_t statusBefore[kMapTypeRows][kCalMapPoints];
   if (writeEnded) std::memcpy(statusBefore, dev->m_MapStatus, sizeof statusBefore);
-  // A scrambling command that no answer followed: the sensor does not
-  // switch on command, and what it sends is read as it comes.
-  if (dev->m_ScrambleAskedAt != 0 && nowSeconds() - dev->m_ScrambleAskedAt > kModeWaitSeconds)
-    dev->m_ScrambleAskedAt = 0;
+  scrambleAnswerDue(*dev);
   const int r = m_Decode.Decode(frame, length, *dev);
   if (r != kvt::kReplyData && n == m_LogDevice) AddLog(n, m_Hex.BytesToHex(frame, length), "-R:");
 
@@ -250,7 +247,19 @@ bool SMonitorDevice::sensorFactsKnown(const KVTDeviceInfo& dev) const {
   return true;
 }
 
-bool SMonitorDevice::askMissingFacts(int n, const KVTDeviceInfo& dev) {
+bool SMonitorDevice::scrambleAnswerDue(KVTDeviceInfo& dev) {
+  if (dev.m_ScrambleAskedAt == 0) return false;
+  if (nowSeconds() - dev.m_ScrambleAskedAt <= kModeWaitSeconds) return true;
+  // No answer came: the sensor does not switch on command, and what it
+  // sends is read as it comes.
+  dev.m_ScrambleAskedAt = 0;
+  return false;
+}
+
+bool SMonitorDevice::askMissingFacts(int n, KVTDeviceInfo& dev) {
+  // Its answers could not be read before it answered the scrambling
+  // question, which asks for them again.
+  if (scrambleAnswerDue(dev)) return true;
   const bool ownProtocol = dev.m_Family < 256;
   const bool id = ownProtocol && !dev.m_IdKnown, version = !dev.m_VersionKnown;
   // The id first, the version after it: its reply, with the longer
