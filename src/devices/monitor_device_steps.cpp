@@ -1,5 +1,6 @@
 // Reply dispatch and the batch steps that bring every device through one job.
 #include "devices/monitor_device.h"
+#include "devices/transport_table.h"
 
 #include <cstring>
 
@@ -235,6 +236,8 @@ int SMonitorDevice::GetStepResult() {
 }
 
 bool SMonitorDevice::sensorFactsKnown(const KVTDeviceInfo& dev) const {
+  // A recording or a computed result has no sensor to ask.
+  if (!RecordsLiveKind(dev)) return true;
   if (!dev.m_VersionKnown) return false;
   // Another maker's sensor has a name of its model, and neither ids nor
   // maps to read.

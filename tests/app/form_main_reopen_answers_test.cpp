@@ -5,6 +5,7 @@
 // is listed and asked for its id at once; and the line "初始化" highlights
 // is the current device. Simulated sensors on pseudo-terminals and on
 // loopback UDP.
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -158,6 +159,30 @@ TEST_F(ReopenAnswersTest, InitialiseHighlightsTheCurrentDevice) {
   ASSERT_TRUE(run([&] { return md.GetStep() == kStepNone; }));
   EXPECT_EQ(w.ListBoxUsbDeviceName->currentRow(), md.m_CurrentDevice);
   EXPECT_EQ(w.EditDevName->text().toStdString(), md.GetDeviceName(md.m_CurrentDevice));
+}
+
+// Sensors that send no measurements (query mode): the one that answers is
+// read (version, id, map) and the silent one given up after its tries, so
+// the reading ends and says so, at start and after a reconnect alike.
+TEST_F(ReopenAnswersTest, SensorsThatSendNoMeasurementsEndTheReading) {
+  PtySensor& quiet = addSensor(3, 220);
+  addSensor(5, 220).sim.behaviour = SimSensor::Behaviour::Silent;
+  writeComList({"//00,220,x", "03,220,VXL220激光检测仪", "05,220,VXL220激光检测仪"});
+  TFormMain& w = make();
+  SMonitorDevice& md = *w.m_MonitorDevice;
+  for (int road = 0; road < 2; ++road) {
+    SCOPED_TRACE(road ? "重新连接所有设备" : "初始化");
+    if (road) w.MnReconnectDeviceClick();
+    else w.MnUsbLibInitClick();
+    const int asked = CountCommands(quiet.sim, 0xB4);
+    ASSERT_TRUE(run([&] { return md.GetStep() == kStepNone; }, {}, 300));
+    EXPECT_EQ(w.LabelTaskInfo1->text().toStdString(), "完成读ID，读版本号...");
+    const KVTDeviceInfo& d = *md.GetDevice(0);
+    EXPECT_TRUE(d.m_VersionKnown && d.HasDeviceId() && d.IsMapRead(2));
+    EXPECT_GT(CountCommands(quiet.sim, 0xB4), asked);
+    EXPECT_FALSE(md.GetDevice(1)->m_VersionKnown);
+    EXPECT_EQ(md.GetStepOutcome(1), StepOutcome::kGaveUp);
+  }
 }
 
 }  // namespace
