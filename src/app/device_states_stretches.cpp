@@ -52,36 +52,32 @@ bool SDeviceStates::SettleStretches(int n, bool keepIndex, bool forSave) {
   if (!known && !forSave) return false;
 
   SRecordData& live = *st->live;
+  const uint64_t step = std::max<uint32_t>(live.m_StepSeconds, 1);
   struct Range {
     int first, end;
   };
   std::vector<Range> gone;
   std::vector<StoreStretch> kept;
+  int taken = 0;  // records taken out before the stretch looked at
   for (size_t k = 0; k + 1 < parts.size(); ++k) {
     const StoreStretch& e = parts[k];
     const bool goes = known ? CompareSensors(e.sensor, now.sensor) != SensorMatch::kSame : e.sensor.Known();
     const Range r{IndexAt(live, e.fromSeconds), IndexAt(live, parts[k + 1].fromSeconds)};
-    if (!goes) {
-      // Its boundary moves down by what goes before it.
-      StoreStretch moved = e;
-      int before = 0;
-      for (const Range& g : gone) before += keepIndex ? 0 : g.end - g.first;
-      moved.fromSeconds = uint64_t(std::max(r.first - before, 0)) * std::max<uint32_t>(live.m_StepSeconds, 1);
-      kept.push_back(moved);
-      continue;
-    }
-    if (r.first < r.end) {
+    // Without memory for the copy its records stay where they are.
+    SRecordStorePtr copy(goes && r.first < r.end ? SRecordData_CopyRange(&live, r.first, r.end) : nullptr);
+    if (goes && r.first < r.end && copy) {
       SDeviceState piece;
-      piece.live.reset(SRecordData_CopyRange(&live, r.first, r.end));
-      // Without memory for the copy its records stay where they are.
-      if (!piece.live) {
-        kept.push_back(e);
-        continue;
-      }
+      piece.live = std::move(copy);
       piece.label = e.label.empty() ? st->label : e.label;
       piece.colour = st->colour;
       m_Departed.push_back(std::move(piece));
       gone.push_back(r);
+      if (!keepIndex) taken += r.end - r.first;
+    } else if (!goes || r.first < r.end) {
+      // It stays: its boundary moves down by what went before it.
+      StoreStretch moved = e;
+      moved.fromSeconds = uint64_t(std::max(r.first - taken, 0)) * step;
+      kept.push_back(moved);
     }
   }
   if (gone.empty() && kept.size() + 1 == parts.size()) {
@@ -89,18 +85,17 @@ bool SDeviceStates::SettleStretches(int n, bool keepIndex, bool forSave) {
     if (known) parts = {StoreStretch{0, now.sensor, now.label}};
     return false;
   }
-  int removedBefore = 0;
+  int removed = 0;
   for (const Range& g : gone) {
     if (keepIndex) {
       SRecordData_ZeroRange(&live, g.first, g.end);
     } else {
-      SRecordData_RemoveRange(&live, g.first - removedBefore, g.end - removedBefore);
-      removedBefore += g.end - g.first;
+      SRecordData_RemoveRange(&live, g.first - removed, g.end - removed);
+      removed += g.end - g.first;
     }
   }
   StoreStretch last = now;
-  last.fromSeconds = keepIndex ? now.fromSeconds
-                               : now.fromSeconds - uint64_t(removedBefore) * std::max<uint32_t>(live.m_StepSeconds, 1);
+  last.fromSeconds -= uint64_t(taken) * step;
   if (known) {
     parts = {StoreStretch{0, now.sensor, now.label}};
   } else {

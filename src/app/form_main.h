@@ -201,11 +201,9 @@ class TFormMain : public QMainWindow {
   // the one before answers there, the earlier records go with theirs.
   void NoteSensorOf(int n, int code);
   // The devices whose place opened again are read (their firmware version,
-  // id and map of the type in force): at once, or once a map write under
-  // way ended (every tick asks).
+  // id and map of the type in force): at once, or, while a map write runs,
+  // once it ended (the roads, the end of a map write and "完成标定" ask).
   void ReadReopenedSensors();
-  // Tells how the batch step r that just ended went.
-  void reportStepEnd(int r);
 
   // ---- members in construction order
   std::unique_ptr<SPMData> m_PMData1;

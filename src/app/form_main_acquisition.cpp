@@ -127,8 +127,6 @@ void TFormMain::TimerEnable1Click() { Timer1->SetEnabled(!Timer1->Enabled()); }
 void TFormMain::Timer1Timer() {
   SMonitorDevice& md = *m_MonitorDevice;
   const double t0 = platform::Now();
-  FollowReopenedPlaces();
-  ReadReopenedSensors();
   const int heardBefore = md.GetDeviceCount();
 
   if (md.ReadsEveryDevice()) {

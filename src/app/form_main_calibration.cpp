@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <type_traits>
-#include <utility>
 
 #include "app/calibration_math.h"
 #include "app/form_main.h"
@@ -288,11 +287,8 @@ void TFormMain::CheckCalibrationReply() {
   const int r = md.GetStepResult();
   if (r <= 0) return;
   md.SetStep(kStepNone, StepDevices::kKeep);
-  reportStepEnd(r);
-}
 
-void TFormMain::reportStepEnd(int r) {
-  SMonitorDevice& md = *m_MonitorDevice;
+  bool keepTaskText = false;
   if (r == kStepWriteMaps) {
     const MapWriteReport report = md.GetMapWriteReport();
     std::vector<calmath::WriteFailure> failed;
@@ -308,14 +304,17 @@ void TFormMain::reportStepEnd(int r) {
         m_ViewKind = app::kViewLiveCurves;
         ShowCurves(app::kModeRatioPM10);
         md.AddLog(0, done.text, "");
-        return;
+        keepTaskText = true;
+      } else if (!done.text.empty()) {
+        platform::QueueMessage(done.text);
       }
-      if (!done.text.empty()) platform::QueueMessage(done.text);
     }
   } else if (r == kStepNoiseFloor) {
     LabelTaskInfo2->setText(Q(md.GetNoiseReport(16)));
   }
-  LabelTaskInfo1->setText(Q("完成" + md.GetStepText()));
+  if (!keepTaskText) LabelTaskInfo1->setText(Q("完成" + md.GetStepText()));
+  // Places opened again while a map was written are read once it ended.
+  if (r == kStepWriteMaps) ReadReopenedSensors();
 }
 
 // ---- map views

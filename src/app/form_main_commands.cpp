@@ -209,10 +209,9 @@ void TFormMain::MnResetHalfClick() {
 void TFormMain::MnReconnectDeviceClick() {
   const int end = GetDeviceCountToProcess();
   for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) m_MonitorDevice->ReopenComs(n);
-  // Each line shows what is known of whoever answers there now: its "*"
-  // and its name wait for the sensor's answers.
+  // Each reopened line shows what is known of whoever answers there now:
+  // its "*" and its name wait for the sensor's answers.
   FollowReopenedPlaces();
-  for (int n = std::max(0, GetSelectedDevice()); n < end; ++n) RewriteDeviceLine(n);
   ShowLostDevices();
   ReadReopenedSensors();
 }
@@ -266,7 +265,10 @@ void TFormMain::MnAskSignalStrengthClick() {
 
 void TFormMain::MnShowChannelDataClick() { SetDisplayMode(app::kModeChannelThresholds); }
 
-void TFormMain::N15Click() { m_MonitorDevice->SetStep(kStepNone, StepDevices::kKeep); }
+void TFormMain::N15Click() {
+  m_MonitorDevice->SetStep(kStepNone, StepDevices::kKeep);
+  ReadReopenedSensors();
+}
 
 void TFormMain::MnSwitchBZClick() {
   KVTDeviceInfo* dev = m_MonitorDevice->GetDevice(m_MonitorDevice->m_CurrentDevice);

@@ -182,27 +182,17 @@ bool SMonitorDevice::AskSensorAgain(int n) {
   bool sent = true;
   if (dev->m_Family < 256 && !dev->m_IdKnown) sent = QueryDeviceInfo(n);
   if (!(dev = GetDevice(n))) return false;
+  if (dev->ForgetUnvouchedPoints(m_MapType) == 0) return sent;
   const int row = KVTDeviceInfo::MapTypeIndex(m_MapType);
-  if (row < 0 || dev->IsMapRead(m_MapType)) return sent;
-  for (uint8_t& st : dev->m_MapStatus[row])
-    if (st != kMapStatusRead && st != KVTDeviceInfo::EchoedStatus(m_MapType, true)) st = 0;
   for (int p = 0; p < kCalMapPoints; ++p)
     if (dev->m_MapStatus[row][p] == 0) return ReadMapPoint(n, p) && sent;
   return sent;
 }
 
 void SMonitorDevice::rereadUnconfirmed(int n, KVTDeviceInfo& dev, int type) {
-  const int row = KVTDeviceInfo::MapTypeIndex(type);
-  if (row < 0) return;
   // A point echoed with the values sent, or read back, is what the sensor
   // holds; any other may hold the old value, the new one or neither.
-  const uint8_t confirmed = KVTDeviceInfo::EchoedStatus(type, true);
-  bool unsure = false;
-  for (uint8_t& st : dev.m_MapStatus[row]) {
-    if (st == confirmed || st == kMapStatusRead) continue;
-    st = 0;
-    unsure = true;
-  }
+  const bool unsure = dev.ForgetUnvouchedPoints(type) > 0;
   // Models 0 and 1 had every point read back with the write: those
   // answers are on their way, or the sensor is not answering at all.
   if (unsure && type == m_MapType && dev.m_ModelCode >= 2) ReadNextMapPoint(n);

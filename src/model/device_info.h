@@ -110,6 +110,9 @@ class KVTDeviceInfo : public KVTSensorFacts {
   // from it, or echoed by it with the values written (the channel map's
   // own received states count too). False for codes without a status row.
   bool IsMapRead(int code) const;
+  // The points of that type the sensor has not vouched for (as above) lose
+  // their status, so a read asks for them; how many did.
+  int ForgetUnvouchedPoints(int code);
   std::string GetMapText(int code, int point) const;
 
   // Writes the six maps to path + GetMapFileId() + extension, in the order

@@ -91,14 +91,33 @@ bool KVTDeviceInfo::IsMapComplete(int code) const {
   return true;
 }
 
+namespace {
+
+// A point status that says the record holds what the sensor holds.
+bool Vouched(int code, uint8_t s) {
+  return s == kMapStatusRead || s == KVTDeviceInfo::EchoedStatus(code, true) ||
+         (code == kMapCHC && (s == 6 || s == 7));
+}
+
+}  // namespace
+
 bool KVTDeviceInfo::IsMapRead(int code) const {
   const int row = MapTypeIndex(code);
   if (row < 0) return false;
-  for (uint8_t s : m_MapStatus[row]) {
-    const bool chc = code == kMapCHC && (s == 6 || s == 7);
-    if (s != kMapStatusRead && s != EchoedStatus(code, true) && !chc) return false;
-  }
+  for (uint8_t s : m_MapStatus[row])
+    if (!Vouched(code, s)) return false;
   return true;
+}
+
+int KVTDeviceInfo::ForgetUnvouchedPoints(int code) {
+  const int row = MapTypeIndex(code);
+  int forgotten = 0;
+  for (int p = 0; row >= 0 && p < kCalMapPoints; ++p) {
+    if (Vouched(code, m_MapStatus[row][p])) continue;
+    m_MapStatus[row][p] = 0;
+    ++forgotten;
+  }
+  return forgotten;
 }
 
 std::string KVTDeviceInfo::GetMapText(int code, int point) const {

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -125,26 +126,11 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   return WriteFileAtomic(path, data.data(), data.size());
 }
 
-std::vector<std::string> SplitLines(const std::string& all) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t nl = all.find('\n', start);
-    size_t end = nl == std::string::npos ? all.size() : nl;
-    size_t lineEnd = end;
-    if (lineEnd > start && all[lineEnd - 1] == '\r') --lineEnd;
-    lines.push_back(all.substr(start, lineEnd - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 bool LoadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string all;
   if (!ReadWholeFile(path, all)) return false;
-  if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
-  lines = SplitLines(all);
+  // The settings file's reader: LF, CR LF and lone CR end lines alike.
+  lines = ParseTextLines(std::move(all)).lines;
   return true;
 }
 

@@ -38,12 +38,9 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 
-// Splits text at LF, dropping a CR before it; no trailing empty line for
-// text that ends with a line break.
-std::vector<std::string> SplitLines(const std::string& text);
-
-// Text line lists: load a text file into lines (LF or CRLF, a UTF-8
-// byte-order mark dropped) and save lines (LF, atomically).
+// Text line lists: load a text file into lines (LF, CR LF or lone CR, a
+// UTF-8 byte-order mark dropped; text_lines.h keeps the ends) and save
+// lines (LF, atomically).
 bool LoadTextLines(const std::string& path, std::vector<std::string>& lines);
 bool SaveTextLines(const std::string& path, const std::vector<std::string>& lines);
 

@@ -73,3 +73,55 @@ TEST(DeviceStates, EntriesMoveWithTheirDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> Values(const SRecordData* s) {
+  std::vector<int> v;
+  for (int i = 0; s && i <= s->m_LastIndex; ++i) v.push_back(s->m_Records[i].m_PM25);
+  return v;
+}
+
+}  // namespace
+
+// A place opened twice before anyone said who it is: sensor A (1, 2), an
+// unknown one (3), then whoever answers now (4). What the sensor now there
+// says decides where each stretch goes; timed recording keeps every row
+// where it is and empties those that went.
+TEST(DeviceStates, StretchesGoWithTheSensorThatSentThem) {
+  const SensorIdentity a{"3A01-0000", ""}, b{"7E77-0000", ""};
+  struct Case {
+    const char* what;
+    SensorIdentity now;
+    bool keepIndex, forSave;
+    std::vector<int> live;
+    std::vector<std::pair<std::string, std::vector<int>>> departed;
+  } cases[] = {
+      {"A again", a, false, false, {1, 2, 4}, {{"unknown", {3}}}},
+      {"another sensor", b, false, false, {4}, {{"A", {1, 2}}, {"unknown", {3}}}},
+      {"another sensor, timed", b, true, false, {0, 0, 0, 4}, {{"A", {1, 2}}, {"unknown", {3}}}},
+      {"nobody said yet", {}, false, false, {1, 2, 3, 4}, {}},
+      {"nobody said yet, saving", {}, false, true, {3, 4}, {{"A", {1, 2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDeviceStates states;
+    SRecordData* s = states.Live(0);
+    states.NoteSensor(0, a, "A");
+    Record(s, 1);
+    Record(s, 2);
+    states.BeginStretch(0, "A later");
+    states.NoteSensor(0, {}, "unknown");
+    Record(s, 3);
+    states.BeginStretch(0, "unknown later");
+    Record(s, 4);
+    states.NoteSensor(0, c.now, "now");
+    states.SettleStretches(0, c.keepIndex, c.forSave);
+    EXPECT_EQ(Values(s), c.live);
+    ASSERT_EQ(states.Departed().size(), c.departed.size());
+    for (size_t k = 0; k < c.departed.size(); ++k) {
+      EXPECT_EQ(states.Departed()[k].label, c.departed[k].first);
+      EXPECT_EQ(Values(states.Departed()[k].live.get()), c.departed[k].second);
+    }
+  }
+}
